@@ -1,0 +1,39 @@
+# Everything starts here: `make run` and `make test` set the machine up first.
+BUILD ?= build
+PROFILE ?= $(CURDIR)/config/profiles/production.json
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build run test bench demo devnet-up devnet-down clean
+
+all: build
+
+setup:
+	@tools/setup.sh
+
+configure: setup
+	@cmake -S . -B $(BUILD) -G Ninja -DKORVEL_PROFILE=$(PROFILE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/korvel-desktop-wallet
+
+test: build
+	@tools/run-tests.sh $(BUILD)
+
+bench: build
+	@tools/run-bench.sh $(BUILD)
+
+devnet-up: setup
+	@node devnet/scripts/devnet.mjs up
+
+devnet-down:
+	@node devnet/scripts/devnet.mjs down
+
+demo: setup
+	@tools/demo.sh
+
+clean:
+	rm -rf $(BUILD) build-*

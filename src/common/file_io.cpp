@@ -1,0 +1,128 @@
+#include "common/file_io.hpp"
+
+#include "common/secure_memory.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace korvel {
+namespace {
+
+// Owns one POSIX file descriptor.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+    int get() const noexcept { return fd_; }
+    bool valid() const noexcept { return fd_ >= 0; }
+    // Closes now so that a failing close (delayed write errors) can be reported.
+    int close_checked() noexcept {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd >= 0 ? ::close(fd) : 0;
+    }
+    void reset() noexcept {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1));
+    return target.parent_path() / name;
+}
+
+}  // namespace
+
+std::string os_error_text(int err) {
+    char buffer[256];
+    // GNU strerror_r returns the text, which may or may not live in `buffer`.
+    const char* text = ::strerror_r(err, buffer, sizeof buffer);
+    return std::string(text);
+}
+
+template <class Buffer>
+Result<Buffer> read_whole_file(const std::filesystem::path& path) {
+    UniqueFd fd(open_retrying(path.c_str(), O_RDONLY));
+    if (!fd.valid()) return fail(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return fail(os_error_text(errno));
+    Buffer bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            OPENSSL_cleanse(chunk, sizeof chunk);
+            return fail(os_error_text(err));
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    OPENSSL_cleanse(chunk, sizeof chunk);
+    return bytes;
+}
+
+template Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path&);
+template Result<SecureBytes> read_whole_file(const std::filesystem::path&);
+
+Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, mode_t mode) {
+    const std::filesystem::path temp = temporary_sibling(target);
+    UniqueFd fd(open_retrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode));
+    if (!fd.valid()) return fail(os_error_text(errno));
+
+    auto abandon = [&](int err) -> Result<void> {
+        fd.reset();
+        ::unlink(temp.c_str());
+        return fail(os_error_text(err));
+    };
+    if (!write_all(fd.get(), bytes.data(), bytes.size())) return abandon(errno);
+    if (::fsync(fd.get()) != 0) return abandon(errno);
+    if (fd.close_checked() != 0) return abandon(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(errno);
+
+    // The rename is durable only once the directory entry itself reaches the disk.
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    UniqueFd dir_fd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY));
+    if (dir_fd.valid()) ::fsync(dir_fd.get());
+    return {};
+}
+
+}  // namespace korvel

@@ -1,0 +1,42 @@
+// The local cache of the user's confirmed transfers (~/.korvel/cache.db).
+// Every operation opens its own connection and closes it before returning.
+#pragma once
+
+#include "common/result.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvel {
+
+struct CachedTx {
+    std::string tx_hash;
+    std::string from_address;
+    std::string to_address;
+    std::string amount;
+    std::int64_t timestamp = 0;
+    std::string status;
+
+    bool operator==(const CachedTx&) const = default;
+};
+
+// Reads the object form (six keys, any order, others ignored) or the array
+// form (exactly six values in field order). "timestamp" must be a whole JSON
+// number that fits a signed 64-bit integer: 1.0 and 1.5 are refused.
+// The error text names the offending field.
+Result<CachedTx> cached_tx_from_json(const nlohmann::ordered_json& value);
+
+// The six keys in field order, timestamp as an integer.
+nlohmann::ordered_json cached_tx_to_json(const CachedTx& tx);
+
+Result<std::filesystem::path> cache_db_path();
+Result<void> init_cache_db();
+Result<void> insert_cached_tx(const CachedTx& tx);
+// Newest timestamp first.
+Result<std::vector<CachedTx>> list_cached_txs();
+
+}  // namespace korvel

@@ -1,0 +1,58 @@
+// The command dispatcher: a table from command name to body. The dispatcher is
+// the only place that speaks JSON; bodies are plain functions of parsed
+// arguments that return a value or an error text.
+#pragma once
+
+#include "common/result.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace korvel {
+
+class ActiveWalletState;
+
+// State registered at start-up and reachable from every command body.
+struct HostState {
+    ActiveWalletState& wallet;
+};
+
+using Json = nlohmann::ordered_json;
+
+// Reads the arguments of one call in table order. The first argument that is
+// missing or of the wrong type ends the call before any work, with a text that
+// names the argument key and the command.
+class CommandArgs {
+public:
+    CommandArgs(std::string_view command, const Json& args) : command_(command), args_(args) {}
+
+    Result<std::string> text(std::string_view key) const;
+    // The JSON value under `key`, for arguments with a structured reader.
+    Result<const Json*> value(std::string_view key) const;
+    // The text for a reader failure of argument `key`: "invalid args `key` for command `name`: <reason>".
+    Error invalid(std::string_view key, std::string_view reason) const;
+
+private:
+    std::string command_;
+    const Json& args_;
+};
+
+using CommandBody = std::function<Result<Json>(const CommandArgs&, HostState&)>;
+using CommandTable = std::map<std::string, CommandBody, std::less<>>;
+
+// The eight host commands.
+const CommandTable& command_table();
+
+// Runs one call: the answer's JSON text (compact), or the error text. Names not
+// in the table are answered "command <name> not found". Never throws.
+Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args);
+
+// Same, from the argument object's JSON text as the bridge delivers it.
+Result<std::string> dispatch_text(const CommandTable& table, HostState& state, std::string_view name,
+                                  std::string_view args_json);
+
+}  // namespace korvel

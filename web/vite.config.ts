@@ -1,0 +1,39 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { defineConfig } from 'vite';
+
+// Every deployment value of the page comes from the build profile (JSON), the
+// same file that gives the host its settings.
+const profilePath = process.env.KORVEL_PROFILE ?? resolve(__dirname, '../config/profiles/production.json');
+const profile = JSON.parse(readFileSync(profilePath, 'utf8'));
+delete profile.audioKeySalt; // host-only setting; it has no business in the page
+
+export default defineConfig({
+  base: '/',
+  define: {
+    __KORVEL_PROFILE__: JSON.stringify(profile),
+  },
+  esbuild: { jsx: 'automatic' },
+  build: {
+    outDir: process.env.KORVEL_WEB_OUT ?? 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      output: {
+        manualChunks(id: string) {
+          if (!id.includes('node_modules')) return undefined;
+          if (/node_modules\/(react|react-dom|scheduler)\//.test(id)) return 'vendor-react';
+          if (/node_modules\/(ethers|@noble|@adraffy|aes-js|tslib)\//.test(id)) return 'vendor-ethers';
+          if (/node_modules\/lucide-react\//.test(id)) return 'vendor-icons';
+          return undefined;
+        },
+      },
+    },
+  },
+  test: {
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    environment: 'node',
+  },
+});
