@@ -1,6 +1,7 @@
 // Types shared by the page's areas: the top-level component owns the state,
 // feature tabs receive what they need through TabProps.
 import type { HDNodeWallet, Wallet } from 'ethers';
+import type { UpdateController } from './update';
 
 export type Lang = 'zh' | 'en';
 export type StatusLevel = 'info' | 'success' | 'warning' | 'error' | 'quantum';
@@ -40,6 +41,14 @@ export interface TabProps {
   nativeBalance: string;
   tokenBalance: string;
   mirrorBalance: string;
+  // The faucet's claimed flag: set at unlock and by the faucet tab's loader.
+  claimedGas: boolean;
+  setClaimedGas: (claimed: boolean) => void;
+  // The secret text the wallet was opened with (phrase or key), for the
+  // settings tab's masked backup card.
+  backupSecret: string;
+  // The update check (header badge, dialog, settings card share it).
+  update: UpdateController;
 }
 
 // Picks the text for the display language.

@@ -1,0 +1,6 @@
+// Placeholder with the final interface; the feature module replaces it.
+import type { TabProps } from '../../pageTypes';
+
+export function NftsTab(_props: TabProps) {
+  return null;
+}
