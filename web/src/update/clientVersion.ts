@@ -1,0 +1,1 @@
+export const CLIENT_VERSION = '1.4.0';
