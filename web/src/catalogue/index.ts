@@ -1,0 +1,3 @@
+export * from './contracts';
+export * from './amounts';
+export * from './allowance';
