@@ -76,13 +76,13 @@ std::string os_error_text(int err) {
 }
 
 template <class Buffer>
-Result<Buffer> read_whole_file(const std::filesystem::path& path) {
+Result<Buffer> read_whole_file(const std::filesystem::path& path, std::size_t spare_capacity) {
     UniqueFd fd(open_retrying(path.c_str(), O_RDONLY));
     if (!fd.valid()) return fail(os_error_text(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return fail(os_error_text(errno));
     Buffer bytes;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_capacity);
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
@@ -99,8 +99,8 @@ Result<Buffer> read_whole_file(const std::filesystem::path& path) {
     return bytes;
 }
 
-template Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path&);
-template Result<SecureBytes> read_whole_file(const std::filesystem::path&);
+template Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path&, std::size_t);
+template Result<SecureBytes> read_whole_file(const std::filesystem::path&, std::size_t);
 
 Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, mode_t mode) {
     const std::filesystem::path temp = temporary_sibling(target);

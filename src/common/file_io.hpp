@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -18,8 +19,11 @@ namespace korvel {
 std::string os_error_text(int err);
 
 // Reads the whole file. Fails with the OS text (a directory gives "Is a directory").
+// `spare_capacity` bytes of room are reserved past the end of a regular file, so
+// a caller that appends a trailer (an authentication tag) does not reallocate,
+// which would briefly hold two copies of a large file.
 template <class Buffer = std::vector<std::uint8_t>>
-Result<Buffer> read_whole_file(const std::filesystem::path& path);
+Result<Buffer> read_whole_file(const std::filesystem::path& path, std::size_t spare_capacity = 0);
 
 // Replaces `target` as a whole: the bytes go to a fresh temporary file in the
 // same directory (created with `mode`, reduced by the umask), which is flushed

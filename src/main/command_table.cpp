@@ -3,6 +3,7 @@
 #include "db/transaction_cache.hpp"
 #include "main/dispatcher.hpp"
 #include "wallet/active_wallet_state.hpp"
+#include "wallet/audio_protection.hpp"
 
 namespace korvel {
 namespace {
@@ -24,6 +25,15 @@ Result<Json> get_cached_transactions(const CommandArgs&, HostState&) {
     return answer;
 }
 
+Result<Json> encrypt_audio_command(const CommandArgs& args, HostState& state) {
+    auto input_path = args.text("inputPath");
+    if (!input_path) return std::move(input_path).take_error();
+    auto output_path = args.text("outputPath");
+    if (!output_path) return std::move(output_path).take_error();
+    if (auto done = encrypt_audio(state.wallet, *input_path, *output_path); !done) return std::move(done).take_error();
+    return Json("Audio encrypted successfully");
+}
+
 CommandTable build_table() {
     CommandTable table;
     table.emplace("cache_transaction", cache_transaction);
@@ -31,6 +41,7 @@ CommandTable build_table() {
     // Key vault rows: check_wallet_exists, generate_mnemonic, create_wallet,
     // unlock_wallet, set_active_key.
     // Protected audio row: encrypt_audio.
+    table.emplace("encrypt_audio", encrypt_audio_command);
     return table;
 }
 
