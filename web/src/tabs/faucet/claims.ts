@@ -2,7 +2,7 @@
 // the allocation claim to the API gateway. Both services do the on-chain work
 // themselves; the page only reports what they answer.
 import type { StatusLevel } from '../../pageTypes';
-import { errorText } from '../errorText';
+import { errorMessage } from '../../chain/errors';
 import { isSuccessStatus, replyText } from './replies';
 
 export type ServiceReply =
@@ -33,7 +33,7 @@ async function postJson(url: string, payload: object, fetchImpl: typeof fetch): 
     const body: unknown = JSON.parse(await response.text());
     return isSuccessStatus(response.status) ? { kind: 'accepted', body } : { kind: 'refused', body };
   } catch (error) {
-    return { kind: 'unreachable', message: errorText(error) };
+    return { kind: 'unreachable', message: errorMessage(error) };
   }
 }
 

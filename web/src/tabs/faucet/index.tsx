@@ -3,6 +3,7 @@
 import { useEffect, type CSSProperties } from 'react';
 import { Award, CircleCheck, Droplet, Mail } from 'lucide-react';
 import { t, type TabProps } from '../../pageTypes';
+import { runTabLoad } from '../tabActions';
 import { memoryCell, useMemoryCell } from '../tabMemory';
 import {
   allocationClaimMessage,
@@ -33,9 +34,11 @@ export function FaucetTab(props: TabProps) {
 
   useEffect(() => {
     if (!unlocked || activeAddress === '') return;
-    setBusy(true);
-    postStatus('info', '正在校验空投与 Gas 申领资格...', 'Verifying Gas faucet and airdrop claim status...');
-    void loadClaimStatus(activeAddress, setClaimedGas).finally(() => setBusy(false));
+    void runTabLoad(
+      { setBusy, postStatus },
+      ['正在校验空投与 Gas 申领资格...', 'Verifying Gas faucet and airdrop claim status...'],
+      () => loadClaimStatus(activeAddress, setClaimedGas),
+    );
     // Runs on entering the tab and when the account or the lock state
     // changes, never because the parent handed new callbacks.
   }, [activeAddress, unlocked]);
