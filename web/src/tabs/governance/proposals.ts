@@ -1,0 +1,121 @@
+// Governance proposals as the page lists them, and the vote.
+import { Contract } from 'ethers';
+import type { ContractRunner, Signer, TransactionReceipt } from 'ethers';
+import { formatAmount } from '../../catalogue/amounts';
+import { CONTRACTS, GOVERNANCE_ABI } from '../../catalogue/contracts';
+import { waitForReceipt } from '../../chain/receipts';
+import { localDateTime } from '../localTime';
+
+export interface ProposalInfo {
+  id: number;
+  proposer: string;
+  title: string;
+  description: string;
+  startTime: string;
+  endTime: string;
+  forVotes: string;
+  againstVotes: string;
+  executed: boolean;
+  canceled: boolean;
+  status: number;
+  quadraticVoting: boolean;
+}
+
+export interface RawProposal {
+  id: bigint;
+  proposer: string;
+  title: string;
+  description: string;
+  startTime: bigint;
+  endTime: bigint;
+  forVotes: bigint;
+  againstVotes: bigint;
+  executed: boolean;
+  canceled: boolean;
+  status: bigint | number;
+  quadraticVoting: boolean;
+}
+
+export interface GovernanceReads {
+  proposalCount(): Promise<bigint>;
+  proposals(id: bigint): Promise<RawProposal>;
+}
+
+export interface StatusLabel {
+  zh: string;
+  en: string;
+  pill: 'online' | 'neon';
+}
+
+// The status code alone names the state; the executed and canceled flags do
+// not change it.
+export function statusLabel(status: number): StatusLabel {
+  switch (status) {
+    case 0:
+      return { zh: '进行中', en: 'Active', pill: 'online' };
+    case 1:
+      return { zh: '已通过', en: 'Passed', pill: 'neon' };
+    case 3:
+      return { zh: '已执行', en: 'Executed', pill: 'neon' };
+    default:
+      return { zh: '已结束', en: 'Ended', pill: 'neon' };
+  }
+}
+
+export function isOpenForVoting(status: number): boolean {
+  return status === 0;
+}
+
+function toProposalInfo(raw: RawProposal): ProposalInfo {
+  return {
+    id: Number(raw.id),
+    proposer: raw.proposer,
+    title: raw.title,
+    description: raw.description,
+    startTime: localDateTime(raw.startTime),
+    endTime: localDateTime(raw.endTime),
+    forVotes: formatAmount(raw.forVotes),
+    againstVotes: formatAmount(raw.againstVotes),
+    executed: raw.executed,
+    canceled: raw.canceled,
+    status: Number(raw.status),
+    quadraticVoting: raw.quadraticVoting,
+  };
+}
+
+// Ids run from 1 to the count; each read ends before the next starts, and an
+// unreadable id is left out.
+export async function readProposals(reads: GovernanceReads): Promise<ProposalInfo[]> {
+  try {
+    const count = await reads.proposalCount();
+    const list: ProposalInfo[] = [];
+    for (let id = 1n; id <= count; id += 1n) {
+      try {
+        list.push(toProposalInfo(await reads.proposals(id)));
+      } catch (error) {
+        console.warn('Proposal query failed for ID:', Number(id), error);
+      }
+    }
+    return list;
+  } catch (error) {
+    console.error('Gov proposals fetch failed:', error);
+    return [];
+  }
+}
+
+function governanceContract(runner: ContractRunner): Contract {
+  return new Contract(CONTRACTS.KVL_GOVERNANCE, GOVERNANCE_ABI, runner);
+}
+
+// Never fails: any failure of the whole load gives an empty list.
+export function loadProposals(client: ContractRunner): Promise<ProposalInfo[]> {
+  const governance = governanceContract(client);
+  return readProposals({
+    proposalCount: () => governance.proposalCount(),
+    proposals: (id) => governance.proposals(id),
+  });
+}
+
+export async function castVote(signer: Signer, proposalId: number, support: boolean): Promise<TransactionReceipt> {
+  return waitForReceipt(await governanceContract(signer).vote(proposalId, support));
+}
