@@ -1,0 +1,195 @@
+// The dashboard tab: balances, the send form and the local history.
+import { useState } from 'react';
+import { CheckCircle, History, Send } from 'lucide-react';
+import { showNumber } from '../catalogue/amounts';
+import type { CachedTx, Lang, TabProps } from '../pageTypes';
+import { t } from '../pageTypes';
+import { historyTime, shortAddress, shortHash } from './format';
+import type { TransferAsset } from './format';
+import { sendTransfer } from './transfer';
+
+// The send form lives with the page, not the tab, so it survives a tab switch
+// and a transfer that ends while another tab is shown still reports into it.
+export interface TransferState {
+  recipient: string;
+  amount: string;
+  asset: TransferAsset;
+  lastTxHash: string;
+  setRecipient: (text: string) => void;
+  setAmount: (text: string) => void;
+  setAsset: (asset: TransferAsset) => void;
+  setLastTxHash: (hash: string) => void;
+}
+
+export function useTransferState(): TransferState {
+  const [recipient, setRecipient] = useState('');
+  const [amount, setAmount] = useState('');
+  const [asset, setAsset] = useState<TransferAsset>('token');
+  const [lastTxHash, setLastTxHash] = useState('');
+  return { recipient, amount, asset, lastTxHash, setRecipient, setAmount, setAsset, setLastTxHash };
+}
+
+export interface DashboardProps extends TabProps {
+  cachedTxs: CachedTx[];
+  transfer: TransferState;
+}
+
+function BalanceCard(props: { label: string; pill: string; pillClass: string; value: string; valueClass: string; testId: string }) {
+  return (
+    <div className="glow-card card-body">
+      <div className="card-head">
+        <span>{props.label}</span>
+        <span className={'status-pill ' + props.pillClass}>{props.pill}</span>
+      </div>
+      <div className="balance-value">
+        <span className={'balance-number ' + props.valueClass} data-testid={props.testId}>
+          {showNumber(props.value)}
+        </span>
+        <span className="balance-unit">KVL</span>
+      </div>
+    </div>
+  );
+}
+
+function HistoryTable({ lang, txs }: { lang: Lang; txs: CachedTx[] }) {
+  if (txs.length === 0) {
+    return <div className="empty-line">{t(lang, '暂无本地交易记录', 'No local transaction history recorded')}</div>;
+  }
+  return (
+    <table className="history-table" data-testid="history-table">
+      <thead>
+        <tr>
+          <th>{t(lang, '交易哈希', 'Tx Hash')}</th>
+          <th>{t(lang, '发送方', 'From')}</th>
+          <th>{t(lang, '接收方', 'To')}</th>
+          <th>{t(lang, '数量', 'Amount')}</th>
+          <th>{t(lang, '时间', 'Time')}</th>
+          <th className="align-right">{t(lang, '状态', 'Status')}</th>
+        </tr>
+      </thead>
+      <tbody>
+        {txs.map((tx) => (
+          <tr key={tx.tx_hash} data-tx-hash={tx.tx_hash}>
+            <td className="mono text-cyan">{shortHash(tx.tx_hash)}</td>
+            <td className="mono">{shortAddress(tx.from_address)}</td>
+            <td className="mono">{shortAddress(tx.to_address)}</td>
+            <td style={{ fontWeight: 700 }}>{tx.amount}</td>
+            <td className="secondary-text">{historyTime(tx.timestamp)}</td>
+            <td className="align-right">
+              <span className="status-pill online" style={{ fontSize: 11, padding: '2px 8px' }}>
+                <CheckCircle size={12} /> {tx.status}
+              </span>
+            </td>
+          </tr>
+        ))}
+      </tbody>
+    </table>
+  );
+}
+
+export function Dashboard(props: DashboardProps) {
+  const { lang, transfer } = props;
+
+  const onSend = () =>
+    void sendTransfer(
+      { recipient: transfer.recipient, amount: transfer.amount, asset: transfer.asset },
+      props.activeWallet,
+      props.activeAddress,
+      {
+        postStatus: props.postStatus,
+        setBusy: props.setBusy,
+        setLastTxHash: transfer.setLastTxHash,
+        clearForm: () => {
+          transfer.setAmount('');
+          transfer.setRecipient('');
+        },
+        syncBalances: props.syncBalances,
+      },
+    );
+
+  return (
+    <div className="dashboard">
+      <div className="balance-grid">
+        <BalanceCard
+          label={t(lang, 'KVL 代币余额 (L1 ERC-20)', 'KVL Token Balance (L1 ERC-20)')}
+          pill="Token"
+          pillClass="neon"
+          value={props.tokenBalance}
+          valueClass="text-neon"
+          testId="token-balance"
+        />
+        <BalanceCard
+          label={t(lang, '主网 Gas 币余额 (KVL Native)', 'Native Gas Balance (KVL Native)')}
+          pill="Gas Native"
+          pillClass="cyan"
+          value={props.nativeBalance}
+          valueClass="text-cyan"
+          testId="native-balance"
+        />
+      </div>
+
+      <div className="glow-card card-body">
+        <h3 className="card-heading">
+          <Send size={18} className="text-neon" />
+          {t(lang, '安全签名发送转账', 'Secure Sign & Send Transaction')}
+        </h3>
+        <div className="form-column">
+          <div>
+            <label className="form-label">{t(lang, '接收者钱包地址 (Address):', 'Recipient Wallet Address:')}</label>
+            <input
+              type="text"
+              className="cyber-input"
+              data-testid="transfer-recipient"
+              placeholder="0x..."
+              value={transfer.recipient}
+              onChange={(event) => transfer.setRecipient(event.target.value)}
+            />
+          </div>
+          <div className="field-row">
+            <div>
+              <label className="form-label">{t(lang, '代币类型 (Token Type):', 'Token Type:')}</label>
+              <select
+                className="cyber-input"
+                data-testid="transfer-asset"
+                value={transfer.asset}
+                onChange={(event) => transfer.setAsset(event.target.value as TransferAsset)}
+              >
+                <option value="token">{t(lang, 'KVL 代币 (L1 ERC-20)', 'KVL Token (L1 ERC-20)')}</option>
+                <option value="native">{t(lang, '主网 Gas 币 (KVL Native)', 'Native Gas (KVL Native)')}</option>
+              </select>
+            </div>
+            <div>
+              <label className="form-label">{t(lang, '转账数量 (Amount):', 'Amount:')}</label>
+              <input
+                type="number"
+                className="cyber-input"
+                data-testid="transfer-amount"
+                placeholder="0.0"
+                value={transfer.amount}
+                onChange={(event) => transfer.setAmount(event.target.value)}
+              />
+            </div>
+          </div>
+          <button type="button" className="btn-primary full-width" data-testid="send-button" onClick={onSend}>
+            <Send size={16} />
+            {t(lang, '安全签名并发起转账', 'Secure Sign & Send')}
+          </button>
+        </div>
+        {transfer.lastTxHash !== '' && (
+          <div className="confirm-box" data-testid="tx-confirmation">
+            {t(lang, '交易已确认！区块 Hash: ', 'Tx Confirmed! Block Hash: ')}
+            <span className="mono">{transfer.lastTxHash}</span>
+          </div>
+        )}
+      </div>
+
+      <div className="glow-card card-body">
+        <h3 className="card-heading">
+          <History size={18} className="text-cyan" />
+          {t(lang, '本地交易历史 (SQLite 缓存)', 'Local Transaction History (SQLite Cache)')}
+        </h3>
+        <HistoryTable lang={lang} txs={props.cachedTxs} />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,266 @@
+// The onboarding screen: unlock an existing keystore, or create or import a
+// wallet. Problems are reported with blocking alerts (there is no status line
+// on this screen).
+import { useState } from 'react';
+import type { KeyboardEvent } from 'react';
+import { AlertTriangle, CheckCircle, Key, ShieldCheck, Sparkles, Unlock } from 'lucide-react';
+import { invokeHost } from '../invokeHost';
+import { errorMessage } from '../chain/errors';
+import type { Lang, PostStatus } from '../pageTypes';
+import { t } from '../pageTypes';
+import { chooseView } from './views';
+
+type ImportType = 'mnemonic' | 'privateKey';
+
+export interface OnboardingProps {
+  lang: Lang;
+  walletExists: boolean;
+  setWalletExists: (exists: boolean) => void;
+  // The start-up existence query failed, so a keystore may exist unseen.
+  existsCheckFailed: boolean;
+  setExistsCheckFailed: (failed: boolean) => void;
+  setBusy: (busy: boolean) => void;
+  postStatus: PostStatus;
+  // Keeps `secret` as the backup text, derives the account and opens the main
+  // screen (also when derivation fails).
+  openWallet: (secret: string) => Promise<void>;
+}
+
+export function Onboarding(props: OnboardingProps) {
+  const { lang, walletExists, setWalletExists, existsCheckFailed, setExistsCheckFailed, setBusy, postStatus, openWallet } = props;
+  const [password, setPassword] = useState('');
+  const [generatedPhrase, setGeneratedPhrase] = useState('');
+  const [importMode, setImportMode] = useState(false);
+  const [importType, setImportType] = useState<ImportType>('mnemonic');
+  const [importText, setImportText] = useState('');
+  const view = chooseView({ walletExists, generatedPhrase, importMode });
+  const say = (zh: string, en: string) => window.alert(t(lang, zh, en));
+
+  // create_wallet replaces any keystore without asking. When the start-up
+  // query failed, look again, and ask the user when the answer is still
+  // unknown, so that an existing wallet is never replaced silently.
+  async function mayReplaceKeystore(): Promise<boolean> {
+    if (!existsCheckFailed) return true;
+    try {
+      const exists = await invokeHost<boolean>('check_wallet_exists');
+      setExistsCheckFailed(false);
+      if (exists === true) {
+        setWalletExists(true);
+        return false;
+      }
+      return true;
+    } catch (error) {
+      console.error('check_wallet_exists failed:', error);
+      return window.confirm(
+        t(
+          lang,
+          '无法确认本机是否已有钱包文件 (wallet.json)。继续将覆盖可能存在的钱包，确定继续吗？',
+          'Could not check for an existing wallet file (wallet.json). Continuing replaces any wallet that may exist. Continue?',
+        ),
+      );
+    }
+  }
+
+  async function unlockVault() {
+    if (password === '') return;
+    setBusy(true);
+    let secret: string;
+    try {
+      secret = await invokeHost<string>('unlock_wallet', { password });
+    } catch (error) {
+      say('密码错误或无法解密: ' + errorMessage(error), 'Password incorrect or decrypt failed: ' + errorMessage(error));
+      setBusy(false);
+      return;
+    }
+    await openWallet(secret);
+    setBusy(false);
+  }
+
+  async function generatePhrase() {
+    setBusy(true);
+    try {
+      setGeneratedPhrase(await invokeHost<string>('generate_mnemonic'));
+    } catch (error) {
+      postStatus('error', '助记词生成失败: ' + errorMessage(error), 'Seed generation failed: ' + errorMessage(error));
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function confirmCreate() {
+    if (password === '') {
+      say('请输入密码以保护密钥', 'Please enter a password to protect keys');
+      return;
+    }
+    if (!(await mayReplaceKeystore())) return;
+    setBusy(true);
+    try {
+      await invokeHost('create_wallet', { mnemonic: generatedPhrase, password });
+    } catch (error) {
+      say('钱包创建失败: ' + errorMessage(error), 'Wallet creation failed: ' + errorMessage(error));
+      setBusy(false);
+      return;
+    }
+    await openWallet(generatedPhrase);
+    setWalletExists(true);
+    setBusy(false);
+  }
+
+  async function confirmImport() {
+    const secret = importText.trim();
+    if (secret === '') {
+      say('请输入助记词或私钥！', 'Please input mnemonic or private key!');
+      return;
+    }
+    if (password === '') {
+      say('请设置解密密码！', 'Please set a decryption password!');
+      return;
+    }
+    if (!(await mayReplaceKeystore())) return;
+    setBusy(true);
+    try {
+      await invokeHost('create_wallet', { mnemonic: secret, password });
+    } catch (error) {
+      say('钱包导入失败: ' + errorMessage(error), 'Import failed: ' + errorMessage(error));
+      setBusy(false);
+      return;
+    }
+    await openWallet(secret);
+    setWalletExists(true);
+    setImportMode(false);
+    say('钱包导入成功！', 'Wallet imported successfully!');
+    setBusy(false);
+  }
+
+  const onPasswordKey = (event: KeyboardEvent<HTMLInputElement>) => {
+    if (event.key === 'Enter') void unlockVault();
+  };
+
+  const passwordInput = (placeholder: string, onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void) => (
+    <input
+      type="password"
+      className="cyber-input"
+      data-testid="password-input"
+      placeholder={placeholder}
+      value={password}
+      onChange={(event) => setPassword(event.target.value)}
+      onKeyDown={onKeyDown}
+    />
+  );
+
+  return (
+    <div className="onboarding-screen">
+      <div className="glow-card onboarding-card" data-testid="onboarding" data-view={view}>
+        <div className="onboarding-head">
+          <img src="/logo.png" alt="KORVEL Logo" />
+          <h1 className="onboarding-title">KORVEL WALLET</h1>
+          <div className="onboarding-sub">
+            <span className="radar-beacon" />
+            L1 CONSENSUS ENCLAVE
+          </div>
+        </div>
+
+        {view === 'unlock' && (
+          <div className="form-column">
+            <div className="banner">
+              <ShieldCheck size={18} />
+              {t(lang, '已检测到本地加密金库凭证 (wallet.json)', 'Local encrypted vault detected (wallet.json)')}
+            </div>
+            {passwordInput(t(lang, '请输入解密密码解锁钱包', 'Enter password to unlock'), onPasswordKey)}
+            <button type="button" className="btn-primary full-width" data-testid="unlock-button" onClick={() => void unlockVault()}>
+              <Unlock size={16} />
+              {t(lang, '安全解锁钱包', 'Unlock Enclave')}
+            </button>
+          </div>
+        )}
+
+        {view === 'welcome' && (
+          <div className="form-column">
+            <p className="secondary-text" style={{ margin: 0, lineHeight: 1.6 }}>
+              {t(
+                lang,
+                '欢迎使用 KORVEL 官方桌面客户端钱包。私钥均在本地芯片沙盒内使用 scrypt 与 AES-GCM-256 加密存储，不经过任何外部服务器。',
+                'Welcome to KORVEL Official Desktop Wallet. Private keys are encrypted locally using scrypt and AES-GCM-256 inside the device enclave.',
+              )}
+            </p>
+            <button type="button" className="btn-primary full-width" data-testid="create-button" onClick={() => void generatePhrase()}>
+              <Sparkles size={16} />
+              {t(lang, '创建新钱包', 'Create Wallet')}
+            </button>
+            <button type="button" className="btn-secondary full-width" data-testid="import-button" onClick={() => setImportMode(true)}>
+              <Key size={16} />
+              {t(lang, '导入已有钱包', 'Import Wallet')}
+            </button>
+          </div>
+        )}
+
+        {view === 'backup' && (
+          <div className="form-column">
+            <div className="warning-heading text-amber">
+              <AlertTriangle size={16} />
+              {t(lang, '请妥善抄写备份您的助记词（切勿截图或保存在云端）：', 'Backup your mnemonic phrase securely (never store on cloud):')}
+            </div>
+            <div className="phrase-box" data-testid="generated-phrase">
+              {generatedPhrase}
+            </div>
+            <div>
+              <label className="form-label">{t(lang, '为钱包设置解密密码：', 'Set Enclave Password:')}</label>
+              {passwordInput(t(lang, '请设置本地解密密码', 'Enter decryption password'))}
+            </div>
+            <button type="button" className="btn-primary full-width" data-testid="confirm-create-button" onClick={() => void confirmCreate()}>
+              <CheckCircle size={16} />
+              {t(lang, '我已完成安全备份，创建钱包', 'Backed up, Create Wallet')}
+            </button>
+          </div>
+        )}
+
+        {view === 'import' && (
+          <div className="form-column">
+            <div className="button-row">
+              {(['mnemonic', 'privateKey'] as const).map((type) => (
+                <button
+                  key={type}
+                  type="button"
+                  className={importType === type ? 'btn-primary' : 'btn-secondary'}
+                  data-testid={'import-type-' + type}
+                  onClick={() => setImportType(type)}
+                >
+                  {type === 'mnemonic' ? t(lang, '助记词导入', 'Mnemonic') : t(lang, '私钥导入', 'Private Key')}
+                </button>
+              ))}
+            </div>
+            <div>
+              <label className="form-label">
+                {importType === 'mnemonic'
+                  ? t(lang, '输入 12 位助记词（以空格分隔）:', 'Enter 12-word mnemonic phrase:')
+                  : t(lang, '输入 0x 开头的私钥十六进制字符串:', 'Enter private key (0x...):')}
+              </label>
+              <textarea
+                className="cyber-input"
+                data-testid="import-text"
+                rows={3}
+                style={{ resize: 'none' }}
+                placeholder={importType === 'mnemonic' ? 'word1 word2 word3...' : '0x...'}
+                value={importText}
+                onChange={(event) => setImportText(event.target.value)}
+              />
+            </div>
+            <div>
+              <label className="form-label">{t(lang, '设置钱包解密密码：', 'Set Enclave Password:')}</label>
+              {passwordInput(t(lang, '设置解密密码（8位以上）', 'Set password (8+ chars)'))}
+            </div>
+            <div className="button-row">
+              <button type="button" className="btn-secondary" data-testid="import-back-button" onClick={() => setImportMode(false)}>
+                {t(lang, '返回', 'Back')}
+              </button>
+              <button type="button" className="btn-primary" data-testid="confirm-import-button" onClick={() => void confirmImport()}>
+                <CheckCircle size={16} />
+                {t(lang, '确认导入钱包', 'Confirm Import')}
+              </button>
+            </div>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
