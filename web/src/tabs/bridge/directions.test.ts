@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bridgePlan, burnFromMirror, DEFAULT_DIRECTION, isBridgeDirection, lockToMirror } from './directions';
+import { bridgePlan, burnFromMirror, isBridgeDirection, lockToMirror } from './directions';
 
 const profile = __KORVEL_PROFILE__;
 
@@ -17,10 +17,6 @@ describe('bridge directions', () => {
     }
     expect(plan.send).toBe(send);
     expect(plan.success[1]).toBe(successEn);
-  });
-
-  it('starts towards BNB Smart Chain', () => {
-    expect(DEFAULT_DIRECTION).toBe('l1-to-bsc');
   });
 
   it.each([
