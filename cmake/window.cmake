@@ -37,7 +37,9 @@ add_custom_command(
           "${CMAKE_SOURCE_DIR}/cmake/gresource-xml.cmake"
   COMMENT "Embedding the page files"
   VERBATIM)
-add_library(korvel_web_resources STATIC "${KORVEL_GRESOURCE_C}")
+# An object library: the bundle registers itself from a constructor, which a
+# static library would drop because nothing refers to it.
+add_library(korvel_web_resources OBJECT "${KORVEL_GRESOURCE_C}")
 target_link_libraries(korvel_web_resources PUBLIC PkgConfig::GTK3)
 set_source_files_properties("${KORVEL_GRESOURCE_C}" PROPERTIES COMPILE_OPTIONS "-w")
 

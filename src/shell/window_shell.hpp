@@ -1,0 +1,60 @@
+// Our window shell over GTK 3 and WebKitGTK 4.1: one window with one web view
+// that shows the embedded page from the application's own origin, a command
+// bridge from page to host, and custom URI schemes. It knows nothing about
+// what the commands or schemes mean.
+#pragma once
+
+#include "shell/scheme_response.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+struct WindowConfig {
+    std::string application_id;   // reverse-domain name; also names the web view's storage
+    std::string application_name;
+    std::string version;
+    std::string title;
+    int width = 800;              // content size, logical pixels
+    int height = 600;
+    std::string icon_resource;    // GResource path of the window icon (PNG)
+    std::string page_resource_root;  // GResource prefix of the embedded page files
+    bool developer_tools = false;
+    bool automation = false;      // allow a WebDriver to control the view
+};
+
+// One answer of the bridge: a JSON text on success, an error text otherwise.
+struct BridgeAnswer {
+    bool ok = false;
+    std::string payload;
+};
+
+// Runs on the main thread for every page call: command name and the argument
+// object's JSON text.
+using CommandHandler = std::function<BridgeAnswer(std::string_view name, std::string_view args_json)>;
+
+class Application {
+public:
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    void register_scheme(std::string scheme, SchemeHandler handler);
+    void set_command_handler(CommandHandler handler);
+
+    // Initialises the toolkit, opens the window and runs the event loop until
+    // the window is closed. Returns the process exit status; on a failure
+    // before the loop runs, writes the reason to `error` and returns non-zero.
+    int run(const WindowConfig& config, std::string& error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace shell
