@@ -1,6 +1,262 @@
-// Placeholder with the final interface; the feature module replaces it.
-import type { TabProps } from '../../pageTypes';
+// Three independent tools on one screen: the audio encrypter (a host
+// command), the player for local files served by the host's korvel-audio
+// scheme, and the music-rights NFTs the account owns.
+import { useEffect, useMemo, useState, type CSSProperties } from 'react';
+import { Disc3, Lock, ShieldCheck } from 'lucide-react';
+import { audioUrlForPath, createProtectedAudioLoader, isAbortError } from '../../audio/protectedAudio';
+import { showNumber } from '../../catalogue/amounts';
+import { defaultProvider, withClient } from '../../chain/clients';
+import { errorMessage } from '../../chain/errors';
+import { invokeHost } from '../../invokeHost';
+import { t, type Lang, type TabProps } from '../../pageTypes';
+import { runTabLoad } from '../tabActions';
+import { memoryCell, useMemoryCell } from '../tabMemory';
+import { loadOwnedRights, shortCreator, type MusicRight } from './rights';
 
-export function NftsTab(_props: TabProps) {
-  return null;
+const rightsCell = memoryCell<MusicRight[]>([]);
+const inputPathCell = memoryCell('');
+const outputPathCell = memoryCell('');
+const resultLineCell = memoryCell('');
+const playerPathCell = memoryCell('');
+const playingCell = memoryCell(false);
+
+const card: CSSProperties = { padding: 24 };
+const heading: CSSProperties = {
+  fontFamily: 'Orbitron, sans-serif',
+  fontWeight: 700,
+  fontSize: 16,
+  margin: '0 0 12px',
+  display: 'flex',
+  alignItems: 'center',
+  gap: 10,
+};
+const label: CSSProperties = { display: 'block', fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 };
+const panel: CSSProperties = {
+  padding: 16,
+  borderRadius: 10,
+  background: 'var(--input-bg)',
+  border: '1px solid var(--border-subtle)',
+};
+
+// The texts are fixed in the language of the click, not of later renders.
+async function encryptAudio(lang: Lang, inputPath: string, outputPath: string): Promise<void> {
+  resultLineCell.set(t(lang, '正在执行 DRM 算法加密...', 'Executing DRM encryption...'));
+  try {
+    await invokeHost('encrypt_audio', { inputPath, outputPath });
+    resultLineCell.set(t(lang, '加密成功！文件已保存至输出路径。', 'Encryption success! File saved.'));
+  } catch (error) {
+    resultLineCell.set(t(lang, '加密失败: ', 'Encryption failed: ') + errorMessage(error));
+  }
+}
+
+function Player({ lang }: { lang: Lang }) {
+  const path = useMemoryCell(playerPathCell);
+  const playing = useMemoryCell(playingCell);
+  const [source, setSource] = useState('');
+  const loader = useMemo(createProtectedAudioLoader, []);
+
+  useEffect(
+    () => () => {
+      loader.dispose();
+      // the audio element goes with the tab, and its playback with it
+      playingCell.set(false);
+    },
+    [loader],
+  );
+
+  // Every change of the field replaces the source; a load still running for
+  // an earlier text is cancelled by the next one.
+  useEffect(() => {
+    if (path === '') {
+      loader.dispose();
+      setSource('');
+      return;
+    }
+    loader.load(audioUrlForPath(path)).then(setSource, (error: unknown) => {
+      if (isAbortError(error)) return;
+      // A file the host cannot serve leaves the player without media.
+      setSource('');
+      console.warn('Audio load failed:', error);
+    });
+  }, [loader, path]);
+
+  return (
+    <section className="glow-card" style={card}>
+      <h3 style={heading}>
+        <Disc3
+          size={18}
+          className="text-cyan"
+          data-testid="player-disc"
+          style={playing ? { animation: 'cyber-spin 4s linear infinite' } : undefined}
+        />
+        {t(lang, '专属无损 DRM 播放引擎', 'Lossless DRM Playback Engine')}
+      </h3>
+      <label style={label} htmlFor="player-path">
+        {t(lang, '输入要解密播放的加密音频绝对路径 (.kvl / .mp3):', 'Encrypted Audio Path (.kvl / .mp3):')}
+      </label>
+      <input
+        id="player-path"
+        type="text"
+        className="cyber-input"
+        placeholder="E:/music/track.kvl"
+        value={path}
+        onChange={(event) => playerPathCell.set(event.target.value)}
+      />
+      {path !== '' && (
+        <div style={{ ...panel, marginTop: 14 }} data-testid="player-panel">
+          <div style={{ fontSize: 13, marginBottom: 10, wordBreak: 'break-all' }}>
+            {t(lang, '当前音轨', 'Current Track')}: {path}
+          </div>
+          <audio
+            data-testid="player-audio"
+            controls
+            src={source === '' ? undefined : source}
+            style={{ width: '100%' }}
+            onPlay={() => playingCell.set(true)}
+            onPause={() => playingCell.set(false)}
+            onEnded={() => playingCell.set(false)}
+            onEmptied={() => playingCell.set(false)}
+          />
+        </div>
+      )}
+    </section>
+  );
+}
+
+export function NftsTab(props: TabProps) {
+  const { lang, unlocked, activeAddress, setBusy, postStatus } = props;
+  const rights = useMemoryCell(rightsCell);
+  const inputPath = useMemoryCell(inputPathCell);
+  const outputPath = useMemoryCell(outputPathCell);
+  const resultLine = useMemoryCell(resultLineCell);
+
+  useEffect(() => {
+    if (!unlocked || activeAddress === '') return;
+    void runTabLoad({ setBusy, postStatus }, ['正在扫描版权音乐 NFT 资产...', 'Scanning catalog copyright NFTs...'], async () => {
+      rightsCell.set(await withClient(defaultProvider(), (client) => loadOwnedRights(client, activeAddress)));
+    });
+    // Runs on entering the tab and when the account or the lock state
+    // changes, never because the parent handed new callbacks.
+  }, [activeAddress, unlocked]);
+
+  const encrypt = () => {
+    const input = inputPathCell.get();
+    const output = outputPathCell.get();
+    if (input === '' || output === '') return;
+    void encryptAudio(lang, input, output);
+  };
+
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: 24 }}>
+      <section className="glow-card" style={card}>
+        <h3 style={heading}>
+          <Lock size={18} className="text-neon" />
+          {t(lang, 'KORVEL 版权音源 DRM 加密器（安全协议工具）', 'KORVEL Copyright Audio DRM Encrypter')}
+        </h3>
+        <p style={{ color: 'var(--text-secondary)', fontSize: 13, lineHeight: 1.6, margin: '0 0 18px' }}>
+          {t(
+            lang,
+            '将本地音频文件打包加密为 .kvl 专属版权格式。只有当前解锁的私钥对应授权签名才能在安全内存中进行流式解密播放。',
+            'Pack and encrypt local audio into .kvl DRM format. Only keys matching the copyright token can perform in-memory streaming decryption.',
+          )}
+        </p>
+        <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 18, marginBottom: 18 }}>
+          <div>
+            <label style={label} htmlFor="encrypt-input">
+              {t(lang, '原始音频绝对路径 (.mp3):', 'Original Audio Path (.mp3):')}
+            </label>
+            <input
+              id="encrypt-input"
+              type="text"
+              className="cyber-input"
+              placeholder="E:/music/track.mp3"
+              value={inputPath}
+              onChange={(event) => inputPathCell.set(event.target.value)}
+            />
+          </div>
+          <div>
+            <label style={label} htmlFor="encrypt-output">
+              {t(lang, '加密后输出绝对路径 (.kvl):', 'Encrypted Output Path (.kvl):')}
+            </label>
+            <input
+              id="encrypt-output"
+              type="text"
+              className="cyber-input"
+              placeholder="E:/music/track.kvl"
+              value={outputPath}
+              onChange={(event) => outputPathCell.set(event.target.value)}
+            />
+          </div>
+        </div>
+        <div style={{ display: 'flex', alignItems: 'center', gap: 16 }}>
+          <button type="button" className="btn-primary" data-testid="encrypt-audio" onClick={encrypt}>
+            <ShieldCheck size={16} />
+            {t(lang, '执行 DRM 算法加密', 'Execute DRM Encryption')}
+          </button>
+          <span data-testid="encrypt-result" style={{ fontSize: 13, wordBreak: 'break-all' }}>
+            {resultLine}
+          </span>
+        </div>
+      </section>
+
+      <Player lang={lang} />
+
+      <section className="glow-card" style={card}>
+        <h3 style={heading}>
+          {t(lang, '已购版权音乐 NFT 库 (', 'Owned Copyright Music NFTs (')}
+          {rights.length})
+        </h3>
+        {rights.length === 0 ? (
+          <p style={{ color: 'var(--text-secondary)', fontSize: 13, margin: 0 }}>
+            {t(lang, '您当前账户未持有任何 KVL 版权 NFT', 'No KVL copyright NFTs found in current account')}
+          </p>
+        ) : (
+          <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(280px, 1fr))', gap: 16 }}>
+            {rights.map((right) => (
+              <div key={right.tokenId} style={panel} data-testid="nft-panel">
+                <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center', gap: 10, marginBottom: 10 }}>
+                  <strong>
+                    #{right.tokenId} {right.title}
+                  </strong>
+                  <span className="status-pill cyan" style={{ fontSize: 11 }}>
+                    {right.style}
+                  </span>
+                </div>
+                <div style={{ fontSize: 12, color: 'var(--text-secondary)', lineHeight: 1.8 }}>
+                  <div>
+                    {t(lang, '创作者: ', 'Creator: ')}
+                    <span style={{ fontFamily: 'JetBrains Mono, monospace' }}>{shortCreator(right.originalCreator)}</span>
+                  </div>
+                  <div>
+                    {t(lang, '售价: ', 'Price: ')}
+                    {showNumber(right.priceKVL)} KVL
+                  </div>
+                  <div>
+                    {t(lang, '铸造时间: ', 'Minted: ')}
+                    {right.mintedAt}
+                  </div>
+                </div>
+                <button
+                  type="button"
+                  className="btn-secondary"
+                  style={{ marginTop: 12 }}
+                  onClick={() =>
+                    window.alert(
+                      t(
+                        lang,
+                        `NFT #${right.tokenId} 歌曲已关联版权签名。请输入本地该歌曲的加密缓存文件进行播放。`,
+                        `NFT #${right.tokenId} verified. Enter file path to play.`,
+                      ),
+                    )
+                  }
+                >
+                  {t(lang, '校验并载入音轨', 'Verify & Load Track')}
+                </button>
+              </div>
+            ))}
+          </div>
+        )}
+      </section>
+    </div>
+  );
 }
