@@ -30,6 +30,8 @@ Result<Buffer> read_whole_file(const std::filesystem::path& path, std::size_t sp
 // to disk, renamed over the target, and the directory is flushed. A crash at
 // any moment leaves either the old or the new complete file; a failure removes
 // the temporary file and leaves the target untouched. No directory is created.
+// Temporary files of `target` left by writers that were killed mid-write are
+// removed after a successful replacement.
 Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, mode_t mode);
 
 }  // namespace korvel
