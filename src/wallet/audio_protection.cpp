@@ -92,6 +92,7 @@ AudioKey derive_audio_key(std::string_view active_key) {
 
 Result<void> seal_audio_in_place(std::vector<std::uint8_t>& buffer, const AudioKey& key) {
     auto refused = [] { return fail("Audio encryption failed: Error"); };
+    if (buffer.size() > GCM_MAX_PLAIN_SIZE) return refused();
     CipherCtx ctx = start_gcm(key, true);
     if (!ctx) return refused();
     if (update_in_place(ctx.get(), EVP_EncryptUpdate, buffer) != buffer.size()) return refused();
