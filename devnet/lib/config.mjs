@@ -7,8 +7,20 @@ import { dirname, join } from 'node:path';
 export const DEVNET_DIR = dirname(dirname(fileURLToPath(import.meta.url)));
 export const REPO_DIR = dirname(DEVNET_DIR);
 export const STATE_DIR = join(DEVNET_DIR, 'state');
-export const STATE_FILE = join(STATE_DIR, 'state.json');
-export const LOG_DIR = join(STATE_DIR, 'logs');
+
+// Several people share one machine: KORVEL_DEVNET_PORT_OFFSET moves a second
+// devnet (ports, state file, logs) out of the way of the one on the standard
+// ports. Only the standard one matches the committed profile's URLs; the
+// contract addresses are the same for both.
+export const PORT_OFFSET = (() => {
+  const text = process.env.KORVEL_DEVNET_PORT_OFFSET ?? '0';
+  const value = Number(text);
+  if (!Number.isInteger(value) || value < 0 || value > 1000) throw new Error(`KORVEL_DEVNET_PORT_OFFSET must be an integer from 0 to 1000, not "${text}"`);
+  return value;
+})();
+const suffix = PORT_OFFSET ? `-${PORT_OFFSET}` : '';
+export const STATE_FILE = join(STATE_DIR, `state${suffix}.json`);
+export const LOG_DIR = join(STATE_DIR, `logs${suffix}`);
 export const PROFILE_FILE = join(REPO_DIR, 'config', 'profiles', 'devnet.json');
 
 // A public test phrase: every account below is known to the world and must
@@ -32,16 +44,16 @@ export const NATIVE_BALANCE_ETHER = 10000;
 
 export const HOST = '127.0.0.1';
 export const CHAINS = Object.freeze({
-  main: { port: 18545, chainId: 7077, hardfork: null },
-  bsc: { port: 18546, chainId: 7097, hardfork: null },
+  main: { port: 18545 + PORT_OFFSET, chainId: 7077, hardfork: null },
+  bsc: { port: 18546 + PORT_OFFSET, chainId: 7097, hardfork: null },
   // Blocks without a base fee, for the legacy-transaction path; started on demand.
-  legacy: { port: 18547, chainId: 7078, hardfork: 'berlin' },
+  legacy: { port: 18547 + PORT_OFFSET, chainId: 7078, hardfork: 'berlin' },
 });
 export const SERVICE_PORTS = Object.freeze({
-  faucet: 18600,
-  gateway: 18601,
-  web: 18602,
-  control: 18609,
+  faucet: 18600 + PORT_OFFSET,
+  gateway: 18601 + PORT_OFFSET,
+  web: 18602 + PORT_OFFSET,
+  control: 18609 + PORT_OFFSET,
 });
 
 export const chainUrl = (name) => `http://${HOST}:${CHAINS[name].port}`;
