@@ -29,6 +29,20 @@ if [[ -x "$KORVEL_BUILD_DIR/tests/korvel-shell-tests" ]]; then
 fi
 run_suite web bash -c "cd web && npx vitest run --reporter=dot --reporter=junit --outputFile.junit='$RESULTS/web.xml'"
 
+# One local network for every suite below, brought down again however the run
+# ends. A devnet that is already up (make devnet-up) is used and left running.
+if node devnet/scripts/devnet.mjs status >/dev/null 2>&1; then
+  echo "=== devnet (already up)"
+else
+  echo "=== devnet"
+  if node devnet/scripts/devnet.mjs up; then
+    trap 'node devnet/scripts/devnet.mjs down' EXIT
+    trap 'exit 130' INT TERM
+  else
+    record_crash devnet 1
+  fi
+fi
+
 # Further suites (end to end, devnet, cross-checks, fuzz smoke...) live in
 # tests/suites/NAME.sh; each writes $RESULTS/NAME.xml.
 for suite in tests/suites/*.sh; do
