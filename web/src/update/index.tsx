@@ -134,7 +134,7 @@ export function UpdateBadge({ update, lang }: UpdateViewProps) {
       className="status-pill neon"
       data-testid="update-badge"
       onClick={update.open}
-      style={{ border: '1px solid var(--accent-neon)', cursor: 'pointer', fontFamily: 'inherit' }}
+      style={{ border: '1px solid var(--accent-neon)', cursor: 'pointer', fontFamily: 'inherit', whiteSpace: 'nowrap' }}
     >
       <Sparkles size={12} />
       {t(lang, `发现新版本 v${update.latestVersion}`, `New build v${update.latestVersion}`)}
@@ -149,7 +149,7 @@ export function UpdateButton({ update, lang }: UpdateViewProps) {
       className="btn-secondary"
       data-testid="update-check-button"
       onClick={() => void update.runUpdateCheck()}
-      style={{ display: 'inline-flex', alignItems: 'center' }}
+      style={{ display: 'inline-flex', alignItems: 'center', whiteSpace: 'nowrap' }}
     >
       <CloudDownload size={14} className={update.checking ? 'spin-animation' : undefined} />
       {t(lang, '云更新', 'Check Updates')}
