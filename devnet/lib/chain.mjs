@@ -56,6 +56,8 @@ export async function waitForReceipt(provider, hash, timeoutMs = RECEIPT_TIMEOUT
       if (receipt.status !== 1) throw new Error(`transaction ${hash} reverted`);
       return receipt;
     }
+    // Gone from the node altogether: the chain was reverted under us.
+    if (!(await provider.getTransaction(hash))) throw new Error(`transaction ${hash} was dropped (chain reverted?)`);
     if (Date.now() > deadline) throw new Error(`no receipt for ${hash} within ${timeoutMs} ms`);
     await new Promise((resolve) => setTimeout(resolve, 25));
   }

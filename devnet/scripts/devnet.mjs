@@ -186,6 +186,7 @@ async function healthy(state) {
   if (!state.processes.every((p) => isOurs(p.pid, p.marker))) return false;
   try {
     await rawRpc(chainUrl('main'), 'eth_chainId');
+    await rawRpc(chainUrl('bsc'), 'eth_chainId');
     const response = await fetch(`${serviceUrl('control')}/health`, { signal: AbortSignal.timeout(2000) });
     return response.ok;
   } catch {
@@ -194,6 +195,35 @@ async function healthy(state) {
 }
 
 // ---- commands --------------------------------------------------------------
+
+// Two `up`s at once (two test runs starting together) would fight over the
+// ports and the state file: the second waits for the first, then reuses it.
+const LOCK_FILE = `${STATE_FILE}.lock`;
+
+async function withUpLock(work) {
+  mkdirSync(STATE_DIR, { recursive: true });
+  const deadline = Date.now() + 180000;
+  for (;;) {
+    try {
+      writeFileSync(LOCK_FILE, String(process.pid), { flag: 'wx' });
+      break;
+    } catch (error) {
+      if (error.code !== 'EEXIST') throw error;
+      const holder = Number(readFileSync(LOCK_FILE, 'utf8'));
+      if (!holder || !isOurs(holder, 'devnet.mjs')) {
+        rmSync(LOCK_FILE, { force: true }); // left by an `up` that died
+        continue;
+      }
+      if (Date.now() > deadline) throw new Error(`another \`up\` (pid ${holder}) has held ${LOCK_FILE} for too long`);
+      await sleep(200);
+    }
+  }
+  try {
+    return await work();
+  } finally {
+    rmSync(LOCK_FILE, { force: true });
+  }
+}
 
 async function up(withLegacy) {
   const previous = readState();
@@ -312,7 +342,7 @@ async function status() {
 }
 
 const [command, ...flags] = process.argv.slice(2);
-const commands = { up: () => up(flags.includes('--legacy')), down, status, legacy };
+const commands = { up: () => withUpLock(() => up(flags.includes('--legacy'))), down, status, legacy: () => withUpLock(legacy) };
 if (!(command in commands)) {
   console.error('usage: node devnet/scripts/devnet.mjs up [--legacy] | legacy | down | status');
   process.exit(2);
