@@ -3,8 +3,8 @@
 // every `up` needs it and the sources rarely change.
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync, renameSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import solc from 'solc';
 import { DEVNET_DIR, STATE_DIR } from './config.mjs';
 
 const SOLC_VERSION = '0.8.26';
@@ -33,19 +33,20 @@ function standardInput(sources) {
 }
 
 /** Returns { ContractName: { abi, bytecode } } for every contract of the sources. */
-export function compileContracts() {
-  if (!solc.version().startsWith(`${SOLC_VERSION}+`)) {
-    throw new Error(`solc ${SOLC_VERSION} expected, found ${solc.version()}`);
-  }
+export async function compileContracts() {
+  // Loading the compiler takes seconds: only when the cache does not serve.
+  const installed = createRequire(import.meta.url)('solc/package.json').version;
+  if (installed !== SOLC_VERSION) throw new Error(`solc ${SOLC_VERSION} expected, found ${installed}`);
   const sources = readSources();
   const input = standardInput(sources);
-  const key = createHash('sha256').update(solc.version()).update(JSON.stringify(input)).digest('hex');
+  const key = createHash('sha256').update(installed).update(JSON.stringify(input)).digest('hex');
   try {
     const cached = JSON.parse(readFileSync(CACHE_FILE, 'utf8'));
     if (cached.key === key) return cached.contracts;
   } catch {
     // no cache or an unreadable one: compile
   }
+  const { default: solc } = await import('solc');
   const output = JSON.parse(solc.compile(JSON.stringify(input)));
   const errors = (output.errors ?? []).filter((e) => e.severity === 'error');
   if (errors.length) throw new Error(`contracts do not compile:\n${errors.map((e) => e.formattedMessage).join('\n')}`);

@@ -35,7 +35,7 @@ export async function seedBalances(provider, contracts) {
 
 /** The main chain's past, from 60 days ago up to now. `now` is the wall clock in seconds. */
 export async function seedHistory(provider, contracts, now) {
-  const artifacts = compileContracts();
+  const artifacts = await compileContracts();
   const as = (role) => roleAccount(role, provider);
   const kvlOf = (role) => new Contract(contracts.KVL_TOKEN, TOKEN_ABI, as(role));
   const stakingOf = (role) => new Contract(contracts.KVL_STAKING, STAKING_ABI, as(role));

@@ -8,7 +8,7 @@
 // Everything `up` starts is recorded in devnet/state/state.json as soon as it
 // starts, so `down` can stop it even after an `up` that died half-way.
 import { spawn } from 'node:child_process';
-import { closeSync, existsSync, mkdirSync, openSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, openSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createConnection } from 'node:net';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
@@ -210,7 +210,9 @@ async function withUpLock(work) {
     } catch (error) {
       if (error.code !== 'EEXIST') throw error;
       const holder = Number(readFileSync(LOCK_FILE, 'utf8'));
-      if (!holder || !isOurs(holder, 'devnet.mjs')) {
+      // An empty lock is one being written, unless it has been empty for a while.
+      const stale = holder ? !isOurs(holder, 'devnet.mjs') : Date.now() - statSync(LOCK_FILE).mtimeMs > 5000;
+      if (stale) {
         rmSync(LOCK_FILE, { force: true }); // left by an `up` that died
         continue;
       }
@@ -246,15 +248,19 @@ async function up(withLegacy) {
   const began = Date.now();
   const state = { status: 'starting', startedAt: new Date().toISOString(), profile: PROFILE_FILE, processes: [], chains: {} };
   writeState(state);
+  // Interrupted half-way: stop what has started, so nothing is left behind.
   const onSignal = () => {
-    // Leave the state file: `down` (or the cleanup below) stops what it lists.
-    process.exitCode = 130;
-    throw new Error('interrupted');
+    console.error('devnet: up interrupted; stopping what it started');
+    stopAll(state).finally(() => {
+      rmSync(STATE_FILE, { force: true });
+      rmSync(LOCK_FILE, { force: true });
+      process.exit(130);
+    });
   };
   process.once('SIGINT', onSignal);
   process.once('SIGTERM', onSignal);
   try {
-    const artifacts = compileContracts();
+    const artifacts = await compileContracts();
     const now = Math.floor(Date.now() / 1000);
     await startChain(state, 'main', now - HISTORY_SECONDS);
     await startChain(state, 'bsc', null);
@@ -305,7 +311,7 @@ async function legacy() {
   }
   if (await portInUse(CHAINS.legacy.port)) throw new Error(`port ${CHAINS.legacy.port} is taken by another program`);
   try {
-    await addLegacyChain(state, compileContracts());
+    await addLegacyChain(state, await compileContracts());
   } catch (error) {
     const entry = state.processes.find((p) => p.name === 'anvil-legacy');
     if (entry) {

@@ -21,8 +21,8 @@ test('the committed profile holds the deterministic addresses and each has code 
   Object.values(providers).forEach((p) => p.destroy());
 });
 
-test('each fragment matches the compiled contract: selector, argument names, result shape and mutability', () => {
-  const artifacts = compileContracts();
+test('each fragment matches the compiled contract: selector, argument names, result shape and mutability', async () => {
+  const artifacts = await compileContracts();
   for (const [key, entry] of Object.entries(CATALOGUE)) {
     const compiled = new Interface(artifacts[entry.contract].abi);
     for (const set of entry.fragments) {
