@@ -4,7 +4,7 @@ PROFILE ?= $(CURDIR)/config/profiles/production.json
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench demo devnet-up devnet-down clean
+.PHONY: all setup configure build e2e-build run test bench demo devnet-up devnet-down clean
 
 all: build
 
@@ -20,7 +20,14 @@ build: configure
 run: build
 	$(BUILD)/korvel-desktop-wallet
 
-test: build
+# The end-to-end build: the window program with WebDriver support, built
+# against the devnet's deployment profile.
+E2E_PROFILE ?= $(CURDIR)/config/profiles/devnet.json
+e2e-build: configure
+	@cmake -S . -B $(BUILD)/e2e -G Ninja -DKORVEL_PROFILE=$(E2E_PROFILE) -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)/e2e -j $(JOBS) --target korvel-desktop-wallet-automation
+
+test: build e2e-build
 	@tools/run-tests.sh $(BUILD)
 
 bench: build

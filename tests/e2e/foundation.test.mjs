@@ -1,0 +1,139 @@
+// The real window: start-up, the app origin, the bridge and the fatal
+// start-up failures, as a user meets them.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { BUILD_DIR, invoke, launchApp, makeHome, waitFor, xWindows } from './harness.mjs';
+
+const RELEASE_APP = join(BUILD_DIR, 'korvel-desktop-wallet');
+const CLOSE_WINDOW = join(BUILD_DIR, 'tests/korvel-test-close-window');
+const TITLE = 'KORVEL Treasury Terminal \u00b7 Web3 Official Station';
+
+function sqlite(db, sql) {
+  return spawnSync('sqlite3', [db, sql], { encoding: 'utf8' });
+}
+
+describe('a first start in the real window', () => {
+  let app;
+  before(async () => {
+    app = await launchApp();
+  });
+  after(() => app?.close());
+
+  test('opens one centred 1024x740 window with the product title', async () => {
+    const windows = xWindows().filter((w) => w.title === TITLE);
+    assert.equal(windows.length, 1, JSON.stringify(xWindows()));
+    const rect = await app.session.windowRect();
+    assert.equal(rect.width, 1024);
+    assert.equal(rect.height, 740);
+    const screen = spawnSync('xdpyinfo', { encoding: 'utf8' }).stdout.match(/dimensions:\s+(\d+)x(\d+)/);
+    assert.equal(rect.x, Math.floor((+screen[1] - 1024) / 2));
+    assert.equal(rect.y, Math.floor((+screen[2] - 740) / 2));
+  });
+
+  test('loads the page from the application origin', async () => {
+    assert.equal(await app.session.url(), 'korvel-app://localhost/index.html');
+    const served = await app.session.executeAsync(`const done = arguments[0];
+      (async () => {
+        const get = async (p) => { const r = await fetch(p); return { status: r.status, type: r.headers.get('Content-Type'), text: await r.text() }; };
+        const root = await get('/'), index = await get('/index.html'), missing = await get('/no-such-file.js');
+        const scripts = [...document.querySelectorAll('script[type=module]')].map((s) => s.src);
+        const css = [...document.querySelectorAll('link[rel=stylesheet]')].map((s) => s.href);
+        const js = await get(new URL(scripts[0]).pathname);
+        const logo = await get('/logo.png');
+        return { same: root.text === index.text && index.status === 200, indexType: index.type, missing: missing.status,
+                 jsType: js.type, logoType: logo.type, scripts, css };
+      })().then(done, (e) => done({ failed: String(e) }));`);
+    assert.equal(served.same, true, JSON.stringify(served));
+    assert.equal(served.indexType, 'text/html');
+    assert.equal(served.jsType, 'text/javascript');
+    assert.equal(served.logoType, 'image/png');
+    assert.equal(served.missing, 404);
+    assert.ok(served.scripts.every((s) => s.startsWith('korvel-app://localhost/assets/')), served.scripts.join());
+  });
+
+  test('first command creates the data directory and finds no wallet', async () => {
+    assert.deepEqual(await invoke(app.session, 'check_wallet_exists'), { ok: false });
+    assert.ok(existsSync(join(app.home, '.korvel')));
+  });
+
+  test('unknown commands and bad arguments are rejected with a text', async () => {
+    assert.deepEqual(await invoke(app.session, 'unlock'), { error: 'command unlock not found', type: 'string' });
+    const missing = await invoke(app.session, 'cache_transaction', {});
+    assert.equal(missing.type, 'string');
+    assert.match(missing.error, /`tx`.*`cache_transaction`/);
+  });
+
+  test('the cache database holds an empty transaction table', () => {
+    const db = join(app.home, '.korvel', 'cache.db');
+    const result = sqlite(db, "SELECT count(*) FROM tx_history; SELECT sql FROM sqlite_master WHERE name='tx_history';");
+    assert.equal(result.status, 0, result.stderr);
+    const [count, ...schema] = result.stdout.trim().split('\n');
+    assert.equal(count, '0');
+    assert.match(schema.join(' '), /tx_hash TEXT PRIMARY KEY/);
+  });
+
+  test('the view never leaves the application origin', async () => {
+    await app.session.execute(`location.href = 'file:///etc/passwd';`);
+    await app.session.execute(`document.body.insertAdjacentHTML('beforeend', '<a id="x" href="data:text/html,hi">x</a>'); document.getElementById('x').click();`);
+    const opened = await app.session.execute(`return window.open('file:///etc/hostname') === null;`);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await app.session.url(), 'korvel-app://localhost/index.html');
+    assert.equal(opened, true);
+    assert.equal(xWindows().filter((w) => w.title.startsWith('KORVEL')).length, 1);
+  });
+});
+
+describe('start-up failures and exit', () => {
+  const runApp = (env, options = {}) =>
+    spawnSync(RELEASE_APP, [], { env: { PATH: process.env.PATH, ...env }, encoding: 'utf8', timeout: 20000, ...options });
+
+  test('a cache.db that is not a database stops start-up before any window', () => {
+    const home = makeHome();
+    mkdirSync(join(home, '.korvel'));
+    writeFileSync(join(home, '.korvel', 'cache.db'), 'not a database, only some text to fill the header page');
+    const result = runApp({ HOME: home, DISPLAY: process.env.DISPLAY });
+    rmSync(home, { recursive: true, force: true });
+    assert.notEqual(result.status, 0);
+    assert.match(result.stderr, /^Failed to initialize SQLite database cache: file is not a database/);
+  });
+
+  test('no display: non-zero exit, cache already created', () => {
+    const home = makeHome();
+    const result = runApp({ HOME: home });
+    const created = existsSync(join(home, '.korvel', 'cache.db'));
+    rmSync(home, { recursive: true, force: true });
+    assert.notEqual(result.status, 0);
+    assert.ok(result.stderr.length > 0);
+    assert.ok(created);
+  });
+
+  test('no home directory at all: "Failed to get home dir"', (t) => {
+    if (process.getuid() !== 0) return t.skip('needs root to run as a user without a passwd entry');
+    const result = spawnSync('setpriv', ['--reuid=54321', '--regid=54321', '--clear-groups', RELEASE_APP], {
+      env: { PATH: process.env.PATH, HOME: '' },
+      encoding: 'utf8',
+      timeout: 20000,
+    });
+    assert.notEqual(result.status, 0);
+    assert.equal(result.stderr.trim(), 'Failed to get home dir');
+  });
+
+  test('closing the window ends the program with status 0', async () => {
+    const home = makeHome();
+    const child = spawn(RELEASE_APP, [], { env: { ...process.env, HOME: home }, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (d) => (stderr += d));
+    const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+    await waitFor(() => xWindows().some((w) => w.title === TITLE), { what: 'the window' });
+    await new Promise((r) => setTimeout(r, 500));
+    // WM_NAME carries the title in Latin-1, so match its ASCII start.
+    assert.equal(spawnSync(CLOSE_WINDOW, ['KORVEL Treasury Terminal']).status, 0);
+    const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), 10000))]);
+    if (code === 'timeout') child.kill('SIGKILL');
+    rmSync(home, { recursive: true, force: true });
+    assert.equal(code, 0, stderr);
+  });
+});

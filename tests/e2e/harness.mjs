@@ -1,0 +1,136 @@
+// Runs the real wallet window under the X server of the suite (xvfb-run) and
+// hands tests a WebDriver session on it. Each app gets a fresh temporary HOME
+// and its own WebKitWebDriver, since the driver passes its environment on.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Session } from './webdriver.mjs';
+
+const buildDir = process.env.KORVEL_BUILD_DIR ?? join(import.meta.dirname, '../../build');
+// The end-to-end build talks to the devnet (its deployment profile).
+export const APP = process.env.KORVEL_E2E_APP ?? join(buildDir, 'e2e/korvel-desktop-wallet-automation');
+export const BUILD_DIR = buildDir;
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(predicate, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await predicate();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${last?.message ?? JSON.stringify(last)})`);
+    await sleep(interval);
+  }
+}
+
+export function makeHome() {
+  return mkdtempSync(join(tmpdir(), 'korvel-e2e-home-'));
+}
+
+// Starts the app in `home` (a fresh one by default) and returns
+// { session, home, close() }. close() ends the session and the driver.
+export async function launchApp({ home = makeHome(), keepHome = false, app = APP, env = {} } = {}) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: { ...process.env, HOME: home, ...env },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let driverLog = '';
+  driver.stderr.on('data', (d) => (driverLog += d));
+  const base = `http://127.0.0.1:${port}`;
+  await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver', timeout: 10000 });
+  let session;
+  try {
+    session = await Session.create(base, {
+      'webkitgtk:browserOptions': { binary: app, args: ['--automation'] },
+    });
+    await session.setTimeouts({ script: 120000 });
+    await waitFor(() => session.execute('return document.readyState === "complete" && !!window.korvelHost'), {
+      what: 'the page to load',
+    });
+  } catch (error) {
+    driver.kill('SIGKILL');
+    throw new Error(`${error.message}\n${driverLog}`);
+  }
+  return {
+    session,
+    home,
+    async close() {
+      try {
+        await session.delete();
+      } catch {
+        // the app may already be gone
+      }
+      driver.kill('SIGTERM');
+      await new Promise((r) => (driver.exitCode !== null ? r() : driver.once('exit', r)));
+      if (!keepHome) rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+// Calls a host command from the page, as the page does; resolves with
+// { ok: answer } or { error: text }.
+export function invoke(session, command, args = {}) {
+  return session.executeAsync(
+    `const [command, args, done] = arguments;
+     window.korvelHost.invoke(command, args).then((v) => done({ ok: v }), (e) => done({ error: e, type: typeof e }));`,
+    [command, args],
+  );
+}
+
+// Titles and geometry of the top-level windows, as the X server sees them.
+export function xWindows() {
+  const out = spawnSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' }).stdout ?? '';
+  return out
+    .split('\n')
+    .map((line) => /^\s*(0x[0-9a-f]+) "(.*)": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/.exec(line))
+    .filter(Boolean)
+    .map(([, id, title, w, h, x, y]) => ({ id, title, width: +w, height: +h, x: +x, y: +y }));
+}
+
+// Text content of the element matching `css`, or null.
+export function textOf(session, css) {
+  return session.execute('const e = document.querySelector(arguments[0]); return e ? e.innerText : null;', [css]);
+}
+
+// Clicks the first button whose visible text contains `label`.
+export async function clickButton(session, label) {
+  const found = await session.execute(
+    `const label = arguments[0];
+     const b = [...document.querySelectorAll('button')].find((x) => x.innerText.includes(label));
+     if (!b) return false; b.scrollIntoView(); return true;`,
+    [label],
+  );
+  if (!found) throw new Error(`no button labelled ${label}`);
+  const buttons = await session.findAll('button');
+  for (const id of buttons) {
+    if ((await session.text(id)).includes(label)) return session.click(id);
+  }
+  throw new Error(`no button labelled ${label}`);
+}
+
+// Types into the input matching `css` the way a user does.
+export async function typeInto(session, css, text) {
+  const element = await session.find(css);
+  await session.clear(element);
+  return session.type(element, text);
+}
