@@ -30,12 +30,15 @@ fi
 run_suite web bash -c "cd web && npx vitest run --reporter=dot --reporter=junit --outputFile.junit='$RESULTS/web.xml'"
 
 # One local network for every suite below, brought down again however the run
-# ends. A devnet that is already up (make devnet-up) is used and left running.
+# ends, and put back to its seeded state before each suite. A devnet that is
+# already up (make devnet-up) is used as it is and left running.
+own_devnet=0
 if node devnet/scripts/devnet.mjs status >/dev/null 2>&1; then
   echo "=== devnet (already up)"
 else
   echo "=== devnet"
   if node devnet/scripts/devnet.mjs up; then
+    own_devnet=1
     trap 'node devnet/scripts/devnet.mjs down' EXIT
     trap 'exit 130' INT TERM
   else
@@ -48,6 +51,7 @@ fi
 for suite in tests/suites/*.sh; do
   [[ -e "$suite" ]] || continue
   name="$(basename "$suite" .sh)"
+  ((own_devnet)) && node devnet/scripts/devnet.mjs reset >/dev/null
   run_suite "$name" bash "$suite"
 done
 

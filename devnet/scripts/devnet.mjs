@@ -3,6 +3,7 @@
 //   up [--legacy]  start both chains, deploy, start relay and services, seed;
 //                  reuses a devnet that is already up and healthy
 //   legacy         add the berlin chain (no base fee) to a running devnet
+//   reset          both chains and the services back to the seeded state
 //   down           stop exactly the processes that `up` recorded
 //   status         exit 0 when the devnet is up and healthy, 1 otherwise
 // Everything `up` starts is recorded in devnet/state/state.json as soon as it
@@ -194,6 +195,14 @@ async function healthy(state) {
   }
 }
 
+/** Snapshots of both chains as seeded, for `reset`. */
+async function takeBaseline() {
+  return {
+    main: await rawRpc(chainUrl('main'), 'evm_snapshot'),
+    bsc: await rawRpc(chainUrl('bsc'), 'evm_snapshot'),
+  };
+}
+
 // ---- commands --------------------------------------------------------------
 
 // Two `up`s at once (two test runs starting together) would fight over the
@@ -276,6 +285,7 @@ async function up(withLegacy) {
     await startNodeScript(state, 'services', 'services/services.mjs', async () => (await fetch(`${serviceUrl('control')}/health`)).ok);
     await seedBridge(main, bsc, contracts);
     await seedServiceClaims();
+    state.baseline = await takeBaseline();
     main.destroy();
     bsc.destroy();
     if (withLegacy) await addLegacyChain(state, artifacts);
@@ -326,6 +336,23 @@ async function legacy() {
   console.log(`devnet: legacy chain up at ${chainUrl('legacy')} (chain id ${CHAINS.legacy.chainId}, no base fee)`);
 }
 
+/** Back to the seeded state: both chains reverted to the baseline, services reset. */
+async function reset() {
+  const state = readState();
+  if (!(await healthy(state))) throw new Error('the devnet is not up');
+  for (const name of ['main', 'bsc']) {
+    if ((await rawRpc(chainUrl(name), 'evm_revert', [state.baseline[name]])) !== true) {
+      throw new Error(`the ${name} chain cannot go back to its seeded state; run \`make devnet-down\` and \`make devnet-up\``);
+    }
+  }
+  // A revert uses the snapshot up: take the next one at once.
+  state.baseline = await takeBaseline();
+  writeState(state);
+  const response = await fetch(`${serviceUrl('control')}/reset`, { method: 'POST', signal: AbortSignal.timeout(10000) });
+  if (!response.ok) throw new Error(`the services did not reset: ${response.status}`);
+  console.log('devnet: back to the seeded state');
+}
+
 async function down() {
   const state = readState();
   if (!state) {
@@ -348,9 +375,15 @@ async function status() {
 }
 
 const [command, ...flags] = process.argv.slice(2);
-const commands = { up: () => withUpLock(() => up(flags.includes('--legacy'))), down, status, legacy: () => withUpLock(legacy) };
+const commands = {
+  up: () => withUpLock(() => up(flags.includes('--legacy'))),
+  legacy: () => withUpLock(legacy),
+  reset: () => withUpLock(reset),
+  down,
+  status,
+};
 if (!(command in commands)) {
-  console.error('usage: node devnet/scripts/devnet.mjs up [--legacy] | legacy | down | status');
+  console.error('usage: node devnet/scripts/devnet.mjs up [--legacy] | legacy | reset | down | status');
   process.exit(2);
 }
 try {
