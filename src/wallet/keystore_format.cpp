@@ -29,7 +29,9 @@ public:
     bool binary(JsonValue::binary_t&) { return scalar("bytes"); }
 
     bool string(JsonValue::string_t& value) {
-        if (depth_ == 0) return refuse("invalid type: string " + JsonValue(value).dump() + ", expected " + kRecord);
+        // The text itself is left out: a file holding some other secret in clear
+        // must not have it copied into a message.
+        if (depth_ == 0) return refuse("invalid type: string, expected " + kRecord);
         if (depth_ == 1) {
             if (auto field = claim_field()) fields_[*field] = std::move(value);
         }
