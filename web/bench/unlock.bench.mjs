@@ -41,20 +41,25 @@ for (let round = 0; round < ROUNDS; round += 1) {
     );
     if (!Array.isArray(host)) throw new Error('host unlock failed: ' + host.failed);
     hostTimes.push(...host);
+    // Timed from the press of the button to the commit of the address into
+    // the page (a mutation observer sees it before the next paint).
     const page = await app.session.executeAsync(
       `const [password, done] = arguments;
        const input = document.querySelector('[data-testid=password-input]');
        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, password);
        input.dispatchEvent(new Event('input', { bubbles: true }));
        setTimeout(() => {
-         const t0 = performance.now();
-         document.querySelector('[data-testid=unlock-button]').click();
-         const poll = () => {
+         let t0 = 0;
+         const observer = new MutationObserver(() => {
            const shown = document.querySelector('[data-testid=active-address]');
-           if (shown && shown.textContent.startsWith('0x')) done(performance.now() - t0);
-           else requestAnimationFrame(poll);
-         };
-         poll();
+           if (shown && shown.textContent.startsWith('0x')) {
+             observer.disconnect();
+             done(performance.now() - t0);
+           }
+         });
+         observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+         t0 = performance.now();
+         document.querySelector('[data-testid=unlock-button]').click();
        }, 50);`,
       [PASSWORD],
     );

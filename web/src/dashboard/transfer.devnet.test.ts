@@ -55,7 +55,7 @@ describe.runIf(onDevnet)('balance sync and transfers on the devnet', { timeout: 
     refusing = `http://127.0.0.1:${(closed.address() as AddressInfo).port}`;
     await new Promise((resolve) => closed.close(resolve));
   });
-  afterAll(() => new Promise((resolve) => failing.close(resolve)));
+  afterAll(() => new Promise((resolve) => (failing ? failing.close(resolve) : resolve(undefined))));
   beforeEach(async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     vi.spyOn(console, 'error').mockImplementation(() => undefined);

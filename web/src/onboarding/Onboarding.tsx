@@ -1,13 +1,14 @@
 // The onboarding screen: unlock an existing keystore, or create or import a
 // wallet. Problems are reported with blocking alerts (there is no status line
 // on this screen).
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { KeyboardEvent } from 'react';
 import { AlertTriangle, CheckCircle, Key, ShieldCheck, Sparkles, Unlock } from 'lucide-react';
 import { invokeHost } from '../invokeHost';
 import { errorMessage } from '../chain/errors';
 import type { Lang, PostStatus } from '../pageTypes';
 import { t } from '../pageTypes';
+import { warmUpDerivation } from './derive';
 import { chooseView } from './views';
 
 type ImportType = 'mnemonic' | 'privateKey';
@@ -34,6 +35,13 @@ export function Onboarding(props: OnboardingProps) {
   const [importType, setImportType] = useState<ImportType>('mnemonic');
   const [importText, setImportText] = useState('');
   const view = chooseView({ walletExists, generatedPhrase, importMode });
+
+  // Prepare the key derivation while the user reads and types, after the
+  // first paint, so that opening the wallet does not wait for it.
+  useEffect(() => {
+    const timer = window.setTimeout(warmUpDerivation, 100);
+    return () => window.clearTimeout(timer);
+  }, []);
   const say = (zh: string, en: string) => window.alert(t(lang, zh, en));
 
   // create_wallet replaces any keystore without asking. When the start-up

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { HDNodeWallet, Mnemonic, randomBytes, verifyMessage } from 'ethers';
 import { deriveAccount, hostKey } from './derive';
 
 // Well-known public test vectors: the all-"abandon" phrase and the key 1.
@@ -55,5 +56,22 @@ describe('deriveAccount', () => {
       expect(message).not.toContain(part);
     }
     expect(message).not.toContain('abandon abandon');
+  });
+});
+
+describe('phrase derivation agrees with the library', () => {
+  it('gives the key and address of HDNodeWallet for random phrases', async () => {
+    for (let i = 0; i < 12; i += 1) {
+      const phrase = Mnemonic.entropyToPhrase(randomBytes(16));
+      const reference = HDNodeWallet.fromPhrase(phrase, '', "m/44'/60'/0'/0/0");
+      const wallet = await deriveAccount(phrase);
+      expect([wallet.privateKey, wallet.address]).toEqual([reference.privateKey, reference.address]);
+    }
+  });
+
+  it('signs as the derived address', async () => {
+    const wallet = await deriveAccount(PHRASE);
+    const signature = await wallet.signMessage('korvel');
+    expect(verifyMessage('korvel', signature)).toBe(PHRASE_ADDRESS);
   });
 });
