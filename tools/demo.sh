@@ -18,7 +18,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
 fi
 
 echo "demo: building the wallet with the devnet profile in $BUILD/"
-make --no-print-directory build BUILD="$BUILD" PROFILE="$ROOT/config/profiles/devnet.json"
+# The demo needs the wallet only: no tests, no benchmarks.
+make --no-print-directory build BUILD="$BUILD" PROFILE="$ROOT/config/profiles/devnet.json" \
+  CMAKE_FLAGS="-DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF"
 
 started_devnet=0
 temporary_home=""
