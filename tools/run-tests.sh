@@ -27,7 +27,8 @@ run_suite host "$KORVEL_BUILD_DIR/tests/korvel-host-tests" --gtest_brief=1 "--gt
 if [[ -x "$KORVEL_BUILD_DIR/tests/korvel-shell-tests" ]]; then
   run_suite shell xvfb-run -a "$KORVEL_BUILD_DIR/tests/korvel-shell-tests" --gtest_brief=1 "--gtest_output=xml:$RESULTS/shell.xml"
 fi
-run_suite web bash -c "cd web && npx vitest run --reporter=dot --reporter=junit --outputFile.junit='$RESULTS/web.xml'"
+# The page's devnet tests run in their own suite, against the devnet profile.
+run_suite web bash -c "cd web && npx vitest run --exclude 'src/**/*.devnet.test.ts' --reporter=dot --reporter=junit --outputFile.junit='$RESULTS/web.xml'"
 
 # One local network for every suite below, brought down again however the run
 # ends, and put back to its seeded state before each suite. A devnet that is
@@ -39,7 +40,8 @@ else
   echo "=== devnet"
   if node devnet/scripts/devnet.mjs up; then
     own_devnet=1
-    trap 'node devnet/scripts/devnet.mjs down' EXIT
+    # Quietly: the closing count must stay the last line.
+    trap 'node devnet/scripts/devnet.mjs down >/dev/null 2>&1' EXIT
     trap 'exit 130' INT TERM
   else
     record_crash devnet 1

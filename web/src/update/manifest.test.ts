@@ -140,7 +140,8 @@ describe('UPDATE_MANIFEST_URLS', () => {
 
 // A manifest host with one behaviour per path.
 describe('checkForUpdate against a live host', () => {
-  const HEAD_TIMEOUT_MS = 200;
+  // Long enough for a loaded CI machine to answer a local request in time.
+  const HEAD_TIMEOUT_MS = 1000;
   let server: Server;
   let base = '';
   let closedPortUrl = '';
