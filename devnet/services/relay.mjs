@@ -3,12 +3,14 @@
 // the main chain is minted as mirror tokens on the second chain, and every
 // burn there is released as KVL on the main chain. Each lock and burn carries
 // a number that the receiving bridge pays only once, so scanning a range
-// twice, or restarting, pays nothing twice.
+// twice, or restarting, pays nothing twice. It also keeps both chains making
+// blocks while nobody sends anything (see heartbeat).
 import { Contract, Interface } from 'ethers';
 import { chainProvider, roleAccount, waitForReceipt } from '../lib/chain.mjs';
 import { readProfile } from '../lib/deploy.mjs';
 
 const POLL_MS = 150;
+const HEARTBEAT_MS = 2000;
 
 const BRIDGE_EVENTS = new Interface([
   'event Locked(uint256 indexed lockId, address indexed account, uint256 amount)',
@@ -80,12 +82,36 @@ const followers = [
   }),
 ];
 
+/**
+ * A live chain makes blocks whether or not anyone sends a transaction; these
+ * nodes make one per transaction only. Clients that wait for "the next block"
+ * to look for their receipt (ethers does) would then wait for ever when their
+ * transaction's block came just before they started listening. An empty block
+ * after a quiet spell keeps such waits short, as on a real chain.
+ */
+function heartbeat(provider) {
+  let lastNumber = -1;
+  let lastChange = Date.now();
+  return async function beat() {
+    const number = await provider.getBlockNumber();
+    if (number !== lastNumber) {
+      lastNumber = number;
+      lastChange = Date.now();
+    } else if (Date.now() - lastChange >= HEARTBEAT_MS) {
+      await provider.send('evm_mine', []);
+      lastChange = Date.now();
+    }
+  };
+}
+
+const heartbeats = [heartbeat(main), heartbeat(bsc)];
+
 let stopping = false;
 for (const signal of ['SIGTERM', 'SIGINT']) process.on(signal, () => (stopping = true));
 
 log('relay started');
 while (!stopping) {
-  for (const poll of followers) {
+  for (const poll of [...followers, ...heartbeats]) {
     try {
       await poll();
     } catch (error) {

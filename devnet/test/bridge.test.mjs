@@ -97,3 +97,10 @@ test('after a revert of both chains the relay still completes new locks', async 
   await devnet.confirm(second.lock.lockAndBridge(kvl('7')));
   await devnet.waitFor('the second mint', async () => (await second.mirror.balanceOf(second.address)) === kvl('7'));
 });
+
+test('both chains keep making blocks while nobody sends anything', async () => {
+  for (const provider of [main, bsc]) {
+    const start = await provider.getBlockNumber();
+    await devnet.waitFor('an empty block', async () => (await provider.getBlockNumber()) > start, 8000);
+  }
+});
