@@ -5,6 +5,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build e2e-build run test bench demo devnet-up devnet-down clean
+.PHONY: package screenshots
 
 all: build
 
@@ -32,6 +33,19 @@ test: build e2e-build
 
 bench: build
 	@tools/run-bench.sh $(BUILD)
+
+# The Debian package of a Release build, in a build directory of its own:
+# $(RELEASE_BUILD)/korvel-desktop-wallet_VERSION-1_ARCH.deb.
+RELEASE_BUILD ?= build-release
+package: setup
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_PROFILE=$(PROFILE) -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS) --target korvel-desktop-wallet
+	@cd $(RELEASE_BUILD) && cpack -G DEB
+
+# The README's screenshots (docs/screenshots/*.png), from the real window
+# against the devnet.
+screenshots: e2e-build
+	@tools/screenshots.sh $(BUILD)
 
 devnet-up: setup
 	@node devnet/scripts/devnet.mjs up
