@@ -138,7 +138,7 @@ describe('the package file', { skip: !DEB && 'KORVEL_PACKAGE is not set' }, () =
 // machine's owner installed.
 function installSkipReason() {
   if (!DEB) return 'KORVEL_PACKAGE is not set';
-  if (SUDO.length && run('sudo', ['-n', 'true']).status !== 0) return 'needs root or password-less sudo';
+  if (SUDO.length && spawnSync('sudo', ['-n', 'true']).status !== 0) return 'needs root or password-less sudo';
   if (installed()) return `${PACKAGE} is already installed on this machine; not touching it`;
   if (!process.env.DISPLAY) return 'needs an X server (run under xvfb-run)';
   return false;
@@ -164,7 +164,7 @@ describe('installed with apt, started, purged', { skip: installSkipReason() }, (
     rmSync(home, { recursive: true, force: true });
   });
 
-  test('the menu entry starts the installed program and shows the installed icon; both files validate', () => {
+  test('menu entry and metainfo validate and name the installed program and icons', () => {
     const desktopFile = `/usr/share/applications/${APP_ID}.desktop`;
     const metainfoFile = `/usr/share/metainfo/${APP_ID}.metainfo.xml`;
     ok('desktop-file-validate', [desktopFile]);
