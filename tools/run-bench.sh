@@ -27,11 +27,13 @@ rm -rf "$logs" && mkdir -p "$logs"
 : >"$figures"
 failed=()
 
+# Figures are read from standard output only: a benchmark may echo its
+# figures among the diagnostics on standard error as well.
 run_bench() {  # name, command...
   local name="$1"; shift
   local log="$logs/${name//\//_}.log"
   echo "=== $name"
-  "$@" 2>&1 | tee "$log"
+  "$@" 2> >(tee "$log.stderr" >&2) | tee "$log"
   local status=${PIPESTATUS[0]}
   local found
   found=$(grep -cE '^ratio [^ ]+ [^ ]+ target [^ ]+\s*$' "$log")
