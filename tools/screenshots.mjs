@@ -43,7 +43,6 @@ async function shot(session, name) {
 async function main() {
   devnet.state(); // fails with the fix when the devnet is not up
   mkdirSync(outDir, { recursive: true });
-  const snap = await devnet.snapshot();
   const app = await launchApp();
   try {
     const { session } = app;
@@ -61,7 +60,9 @@ async function main() {
     await waitFor(() => present(session, byTestId('navigation')), { what: 'the main screen' });
     await press(session, byTestId('lang-switch'));
 
-    // One real transfer, so that the history shows what the wallet sent.
+    // One real transfer, so that the history shows what the wallet sent. It
+    // stays on the devnet: reverting a snapshot here would also undo whatever
+    // else happened on a devnet that others use meanwhile.
     await waitFor(async () => (await text(session, byTestId('status-line')))?.includes('synchronized'), {
       what: 'the first sync',
       timeout: 30000,
@@ -88,7 +89,6 @@ async function main() {
     await shot(session, 'update-dialog');
   } finally {
     await app.close();
-    await devnet.restore(snap);
   }
 }
 
