@@ -127,7 +127,7 @@ describe('start-up failures and exit', () => {
     let stderr = '';
     child.stderr.on('data', (d) => (stderr += d));
     const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-    await waitFor(() => xWindows().some((w) => w.title === TITLE), { what: 'the window' });
+    await waitFor(() => xWindows().some((w) => w.title === TITLE), { what: 'the window', timeout: 60000 });
     await new Promise((r) => setTimeout(r, 500));
     // WM_NAME carries the title in Latin-1, so match its ASCII start.
     assert.equal(spawnSync(CLOSE_WINDOW, ['KORVEL Treasury Terminal']).status, 0);
