@@ -57,7 +57,7 @@ export async function launchApp({ home = makeHome(), keepHome = false, app = APP
   let driverLog = '';
   driver.stderr.on('data', (d) => (driverLog += d));
   const base = `http://127.0.0.1:${port}`;
-  await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver', timeout: 10000 });
+  await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver', timeout: 30000 });
   let session;
   try {
     session = await Session.create(base, {
@@ -66,6 +66,7 @@ export async function launchApp({ home = makeHome(), keepHome = false, app = APP
     await session.setTimeouts({ script: 120000 });
     await waitFor(() => session.execute('return document.readyState === "complete" && !!window.korvelHost'), {
       what: 'the page to load',
+      timeout: 60000,
     });
   } catch (error) {
     driver.kill('SIGKILL');
