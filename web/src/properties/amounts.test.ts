@@ -26,9 +26,15 @@ const amountLikeText = fc.oneof(
   fc.string({ unit: fc.constantFrom(...'0123456789.-+e x,'), maxLength: 30 }),
 );
 
+// Uniform draws over 256 bits almost never land on whole or short amounts,
+// the ones people actually hold, so those are drawn on their own.
 const units = fc.oneof(
   fc.bigInt({ min: 0n, max: UINT256_MAX }),
   fc.bigInt({ min: 0n, max: 10n ** 20n }),
+  fc.bigInt({ min: 0n, max: 10n ** 40n }).map((whole) => whole * SCALE),
+  fc
+    .tuple(fc.bigInt({ min: 0n, max: 10n ** 12n }), fc.nat(999))
+    .map(([whole, milli]) => whole * SCALE + BigInt(milli) * 10n ** 15n),
   fc.bigInt({ min: -UINT256_MAX, max: -1n }),
 );
 
