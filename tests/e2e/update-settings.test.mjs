@@ -1,0 +1,172 @@
+// The update check and the Settings tab in the real window against the
+// devnet's update hosts: the header badge, the update dialog opened from the
+// header and from Settings, and the masked backup text with its reveal control.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchApp, waitFor } from './harness.mjs';
+import * as devnet from '../../devnet/lib/testing.mjs';
+
+const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+const byTestId = (id) => `[data-testid="${id}"]`;
+const MANIFEST_HOSTS = ['web', 'gateway'];
+
+async function press(session, css) {
+  const found = await session.cmd('POST', '/element', { using: 'css selector', value: css });
+  await session.click(found[W3C_ELEMENT]);
+}
+
+async function typeInto(session, css, text) {
+  const target = await session.find(css);
+  await session.clear(target);
+  await session.type(target, text);
+}
+
+const text = (session, css) =>
+  session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
+const present = (session, css) => session.execute('return !!document.querySelector(arguments[0])', [css]);
+
+async function setManifests(manifest) {
+  for (const host of MANIFEST_HOSTS) await devnet.setManifest(host, manifest);
+}
+
+async function openTab(session, tab) {
+  await press(session, `button[data-tab="${tab}"]`);
+  await waitFor(async () => (await session.execute('return document.querySelector(".content").dataset.tab')) === tab, {
+    what: `the ${tab} tab`,
+  });
+}
+
+// What the open dialog says: target version, pill and notes.
+const dialog = (session) =>
+  session.execute(`const d = document.querySelector('[data-testid=update-dialog]');
+    return d && { target: d.querySelector('[data-testid=update-target-version]').textContent,
+      pill: d.querySelector('.status-pill').textContent,
+      notes: [...d.querySelectorAll('[data-testid=update-note]')].map((n) => n.textContent),
+      install: !!d.querySelector('[data-testid=update-install]') };`);
+
+async function waitForDialog(session) {
+  return waitFor(() => dialog(session), { what: 'the update dialog', timeout: 30000 });
+}
+
+// The dialog fades in, and WebDriver's element text is empty while it does,
+// so the button is picked out by the page's own text.
+async function dismissDialog(session) {
+  const dismiss = await session.execute(
+    'return [...document.querySelectorAll("[data-testid=update-dialog] button")].find((b) => b.textContent === "稍后提醒")',
+  );
+  await session.click(dismiss[W3C_ELEMENT]);
+  await waitFor(async () => !(await present(session, byTestId('update-dialog'))), { what: 'the dialog to close' });
+}
+
+describe('update check and settings in the real window', () => {
+  let app;
+  let session;
+
+  before(async () => {
+    devnet.state();
+    // The hosts' standard manifest offers a newer release than the client's.
+    await setManifests(devnet.seedData.defaultManifest());
+    app = await launchApp();
+    session = app.session;
+    await waitFor(async () => (await session.execute('const e = document.querySelector("[data-testid=onboarding]"); return e && e.dataset.view')) === 'welcome', {
+      what: 'the welcome view',
+      timeout: 30000,
+    });
+    await press(session, byTestId('import-button'));
+    await typeInto(session, byTestId('import-text'), devnet.TEST_MNEMONIC);
+    await typeInto(session, byTestId('password-input'), 'settings-password');
+    await press(session, byTestId('confirm-import-button'));
+    assert.equal(await waitFor(() => session.alertText(), { what: 'the import alert', timeout: 60000 }), '钱包导入成功！');
+    await session.acceptAlert();
+    // The first balance sync ends with a message of its own; the checks'
+    // messages are read after it.
+    await waitFor(async () => (await text(session, byTestId('status-line'))) === '余额与链上状态同步完成', {
+      what: 'the first sync',
+      timeout: 60000,
+    });
+  });
+  after(async () => {
+    await app?.close();
+    await setManifests(devnet.seedData.defaultManifest());
+  });
+
+  test('the start check shows the badge; the header button and the badge open the dialog', async () => {
+    const badge = await waitFor(() => text(session, byTestId('update-badge')), { what: 'the update badge', timeout: 30000 });
+    assert.equal(badge, '发现新版本 v1.5.0');
+
+    await press(session, byTestId('update-check-button'));
+    assert.deepEqual(await waitForDialog(session), {
+      target: 'v1.5.0',
+      pill: '可升级',
+      notes: devnet.seedData.defaultManifest().notes,
+      install: true,
+    });
+    await waitFor(async () => (await text(session, byTestId('status-line'))) === '发现新版本 v1.5.0，已就绪', { what: 'the check message' });
+    assert.equal(await session.execute('return document.querySelector("[data-testid=status-icon]").dataset.level'), 'quantum');
+    await dismissDialog(session);
+
+    // The badge opens the dialog on the last record, without a new check.
+    await press(session, byTestId('update-badge'));
+    assert.equal((await waitForDialog(session)).target, 'v1.5.0');
+    assert.equal(await text(session, byTestId('status-line')), '发现新版本 v1.5.0，已就绪');
+    await dismissDialog(session);
+  });
+
+  const cases = [
+    {
+      name: 'the same version as the client',
+      manifest: { version: '1.4.0', notes: ['同版本'] },
+      target: 'v1.4.0',
+      update: false,
+      notes: ['同版本'],
+      status: '当前已是最新版本 (v1.4.0)',
+    },
+    {
+      name: 'a newer version with notes as one text',
+      manifest: { version: '1.10.0', notes: '第一条\n\n第二条' },
+      target: 'v1.10.0',
+      update: true,
+      notes: ['第一条', '第二条'],
+      status: '发现新版本 v1.10.0，已就绪',
+    },
+  ];
+  for (const { name, manifest, target, update, notes, status } of cases) {
+    test(`Settings checks again: ${name}`, async () => {
+      await setManifests(manifest);
+      await openTab(session, 'settings');
+      await press(session, byTestId('settings-check-updates'));
+      assert.deepEqual(await waitForDialog(session), { target, pill: update ? '可升级' : '已是最新', notes, install: update });
+      await waitFor(async () => (await text(session, byTestId('status-line'))) === status, { what: `the message ${status}` });
+      await dismissDialog(session);
+
+      assert.equal(await text(session, byTestId('settings-target-version')), target);
+      const color = await session.execute('return document.querySelector("[data-testid=settings-target-version]").style.color');
+      assert.equal(color, update ? 'var(--accent-neon)' : 'var(--accent-emerald)');
+      assert.equal(await text(session, byTestId('update-badge')), update ? `发现新版本 ${target}` : null);
+      assert.equal(await present(session, byTestId('settings-open-changelog')), update);
+      if (update) {
+        await press(session, byTestId('settings-open-changelog'));
+        assert.equal((await waitForDialog(session)).target, target);
+        await dismissDialog(session);
+      }
+    });
+  }
+
+  test('the backup phrase is masked, shown by the reveal control, and masked again when the tab is reopened', async () => {
+    const phrase = devnet.TEST_MNEMONIC;
+    const masked = '•'.repeat(phrase.length);
+    await openTab(session, 'settings');
+    assert.equal(await text(session, byTestId('backup-text')), masked);
+
+    await press(session, byTestId('backup-reveal'));
+    assert.equal(await text(session, byTestId('backup-text')), phrase);
+    await press(session, byTestId('backup-reveal'));
+    assert.equal(await text(session, byTestId('backup-text')), masked);
+
+    await press(session, byTestId('backup-reveal'));
+    assert.equal(await text(session, byTestId('backup-text')), phrase);
+    await openTab(session, 'dashboard');
+    await openTab(session, 'settings');
+    assert.equal(await text(session, byTestId('backup-text')), masked);
+  });
+});
