@@ -6,6 +6,7 @@ JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build e2e-build run test bench demo devnet-up devnet-down clean
 .PHONY: package screenshots
+.PHONY: fuzz tsan lint
 
 all: build
 
@@ -58,3 +59,16 @@ demo: setup
 
 clean:
 	rm -rf $(BUILD) build-*
+
+# Hardening: each fuzz target for FUZZ_SECONDS from its seed corpus (clang,
+# ASan+UBSan, in $(BUILD)/fuzz); the host tests under ThreadSanitizer
+# ($(BUILD)/tsan); clang-tidy and cppcheck.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@tools/fuzz.sh $(BUILD) $(FUZZ_SECONDS)
+
+tsan: setup
+	@tools/tsan.sh $(BUILD)
+
+lint: setup
+	@tools/lint.sh $(BUILD)

@@ -42,7 +42,7 @@ private:
 };
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
-    int fd;
+    int fd = -1;
     do {
         fd = ::open(path, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);

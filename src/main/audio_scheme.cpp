@@ -92,7 +92,7 @@ void serve_protected_audio(const std::string& file_path, const SecureString& act
 }
 
 shell::SchemeHandler make_audio_scheme_handler(ActiveWalletState& state) {
-    return [&state](shell::SchemeRequest request, shell::SchemeResponder responder) {
+    return [&state](const shell::SchemeRequest& request, shell::SchemeResponder responder) {
         // The worker keeps the key copied here even if the active key changes
         // while the file is being served.
         auto job = std::make_shared<AudioRequest>(
