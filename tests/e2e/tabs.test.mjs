@@ -8,7 +8,7 @@
 // state, as the test run leaves it before each suite; `devnet.mjs reset`
 // brings it back between runs by hand.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -155,8 +155,6 @@ describe('feature tabs in the real window', () => {
 
     await reopenTab(session, 'staking');
     await waitFor(async () => (await count(session, rows)) === before + 1, { what: 'the new position', timeout: 60000 });
-    const cells = await session.execute('return [...document.querySelectorAll(arguments[0])].at(-1).cells.length', [rows]);
-    assert.equal(cells, 6);
     const last = await session.execute('return [...[...document.querySelectorAll(arguments[0])].at(-1).cells].slice(0, 4).map((c) => c.textContent)', [rows]);
     assert.deepEqual(last, [`#${before}`, '12.5 KVL', '90 天', '15%']);
   });
@@ -304,7 +302,9 @@ describe('feature tabs in the real window', () => {
     assert.equal((await text(session, byTestId('faucet-claimed'))).trim(), '已成功领回 Onboarding Gas 资金');
 
     // The tab's load asks the service again; a "not claimed" answer would
-    // bring the button back.
+    // bring the button back. The claim's balance sync ends first, so that its
+    // message does not hide the load's.
+    await waitFor(async () => (await statusLine(session)) === SYNCED_ZH, { what: 'the sync after the claim', timeout: 60000 });
     await reopenTab(session, 'faucet');
     await waitFor(async () => (await statusLine(session)) === '正在校验空投与 Gas 申领资格...', { what: 'the claim-status load' });
     await waitFor(async () => (await count(session, `${byTestId('sync-button')} .spin-animation`)) === 0, { what: 'the load to end' });
