@@ -189,7 +189,9 @@ describe('installed with apt, started, purged', { skip: installSkipReason() }, (
     // A desktop session's environment, reduced to what the program may use.
     const env = { PATH: '/usr/local/bin:/usr/bin:/bin', HOME: home, LANG: 'C.UTF-8' };
     for (const name of ['DISPLAY', 'XAUTHORITY']) if (process.env[name]) env[name] = process.env[name];
-    const child = spawn(entry.get('Exec'), [], { env, shell: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    // The entry's command has no field codes: split it as the launcher does.
+    const [program, ...args] = entry.get('Exec').split(' ');
+    const child = spawn(program, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
     let output = '';
     child.stdout.on('data', (d) => (output += d));
     child.stderr.on('data', (d) => (output += d));
@@ -208,7 +210,8 @@ describe('installed with apt, started, purged', { skip: installSkipReason() }, (
       const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), 15000))]);
       assert.equal(code, 0, output);
     } finally {
-      if (child.exitCode === null) child.kill('SIGKILL');
+      // The program and its web processes, however the test ended.
+      if (child.exitCode === null) process.kill(-child.pid, 'SIGKILL');
     }
   });
 
