@@ -3,6 +3,7 @@
 #include "common/secure_memory.hpp"
 
 #include <exception>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -12,12 +13,19 @@ std::string json_type_name(const Json& value) {
 }
 
 // Passwords and secrets travel in argument objects and answers; wipe every
-// string in them once the call is over.
-void wipe_strings(Json& value) noexcept {
-    if (value.is_string()) {
-        cleanse(value.get_ref<std::string&>());
-    } else if (value.is_structured()) {
-        for (auto& item : value) wipe_strings(item);
+// string in them once the call is over. The walk keeps its own stack: argument
+// text nested a few ten thousand levels deep would overflow the thread's stack
+// in a recursive walk and end the process.
+void wipe_strings(Json& root) noexcept {
+    std::vector<Json*> pending{&root};
+    while (!pending.empty()) {
+        Json* value = pending.back();
+        pending.pop_back();
+        if (value->is_string()) {
+            cleanse(value->get_ref<std::string&>());
+        } else if (value->is_structured()) {
+            for (auto& item : *value) pending.push_back(&item);
+        }
     }
 }
 
