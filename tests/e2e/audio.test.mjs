@@ -1,6 +1,7 @@
 // Protected audio in the real web view: the page fetches korvel-audio URLs
 // and plays what it gets through an object URL, as the music tab does.
 import assert from 'node:assert/strict';
+import { toneWav } from './fixtures.mjs';
 import { createHash } from 'node:crypto';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -10,27 +11,6 @@ import { invoke, launchApp } from './harness.mjs';
 const KEY = '0x' + '4f'.repeat(32);
 const OTHER_KEY = '0x' + '11'.repeat(32);
 
-// Half a second of a 440 Hz tone, 8 kHz mono 16-bit PCM.
-function wav() {
-  const rate = 8000;
-  const samples = rate / 2;
-  const data = Buffer.alloc(samples * 2);
-  for (let i = 0; i < samples; i++) data.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), i * 2);
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
-}
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
@@ -58,7 +38,7 @@ const FETCH_AND_PLAY = `
 describe('korvel-audio in the real window', () => {
   let app;
   let dir;
-  const plain = wav();
+  const plain = toneWav(0.5);
 
   before(async () => {
     app = await launchApp();

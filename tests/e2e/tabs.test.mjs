@@ -8,6 +8,7 @@
 // state, as the test run leaves it before each suite; `devnet.mjs reset`
 // brings it back between runs by hand.
 import assert from 'node:assert/strict';
+import { toneWav } from './fixtures.mjs';
 import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
@@ -24,27 +25,6 @@ const SYNCED_ZH = '余额与链上状态同步完成';
 const OTHER_KEY = '0x' + '5a'.repeat(32);
 const OPEN_PROPOSAL = 6; // open, not quadratic, the test account has not voted
 
-// Two seconds of a 440 Hz tone, 8 kHz mono 16-bit PCM: long enough that the
-// playing position visibly moves.
-function wav(seconds = 2) {
-  const rate = 8000;
-  const data = Buffer.alloc(rate * seconds * 2);
-  for (let i = 0; i < rate * seconds; i++) data.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * 440 * i) / rate)), i * 2);
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
-}
 
 async function element(session, css) {
   return (await session.cmd('POST', '/element', { using: 'css selector', value: css }))[W3C_ELEMENT];
@@ -110,7 +90,8 @@ describe('feature tabs in the real window', () => {
   let app;
   let session;
   let dir;
-  const tone = wav();
+  // Long enough that the playing position visibly moves.
+  const tone = toneWav(2);
 
   before(async () => {
     devnet.state();
