@@ -5,6 +5,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD="${1:-build}"
+shift $(($# > 0 ? 1 : 0))  # the rest goes to the test program (a --gtest_filter, say)
 TSAN_BUILD="$BUILD/tsan"
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DKORVEL_SANITIZE=thread -DKORVEL_BUILD_WINDOW=OFF -DKORVEL_BUILD_BENCH=OFF >/dev/null &&
   cmake --build "$TSAN_BUILD" -j "$(nproc)" --target korvel-host-tests korvel-hostctl || exit 2

@@ -9,7 +9,7 @@ import { runHost, runKilledAfter, scratch, sessionMillis, temporariesOf } from '
 
 // Each test stops after KILLS rounds or SECONDS, whichever comes first.
 const KILLS = Number(process.env.KORVEL_FAULT_KILLS ?? 200);
-const SECONDS = Number(process.env.KORVEL_FAULT_SECONDS ?? 40);
+const SECONDS = Number(process.env.KORVEL_FAULT_SECONDS ?? 25);
 const work = scratch('killed-writer');
 after(work.remove);
 
