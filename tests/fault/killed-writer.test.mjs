@@ -17,13 +17,20 @@ const KEY = `0x${'4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f3623
 const keystoreLayout = (secretBytes) =>
   new RegExp(`^\\{\\n  "ciphertext": "[0-9a-f]{${2 * (secretBytes + 16)}}",\\n  "nonce": "[0-9a-f]{24}",\\n  "salt": "[0-9a-f]{32}"\\n\\}$`);
 
-// Kills `calls` sessions at moments spread over a whole session's length (and
-// a little past it, so some finish) and checks the target after each. A killed
+// Kills sessions at random moments and checks the target after each. A killed
 // writer may leave its temporary file; every tenth round runs to the end
 // instead, after which none may remain.
-async function killRepeatedly({ home, dir, name, callsFor, check }) {
-  const outcomes = { old: 0, new: 0 };
-  const span = sessionMillis(home, callsFor(0)) * 1.2;
+async function killRepeatedly({ home, dir, name, callsFor, check, writesFirst = false }) {
+  // killedMidWrite: kills that left a temporary file, i.e. landed between its
+  // creation and the rename.
+  const outcomes = { old: 0, new: 0, killedMidWrite: 0 };
+  const session = sessionMillis(home, callsFor(0));
+  // Half the kills land anywhere in a session (or a little past it), half
+  // around the write, a sliver of the session next to the key derivation: at
+  // its end for a new keystore, right after start-up for the unlock rewrite.
+  const writeAt = writesFirst ? sessionMillis(home, []) : session;
+  const moment = () =>
+    Math.random() < 0.5 ? Math.random() * 1.2 * session : Math.max(0, writeAt + (Math.random() - 0.5) * 0.3 * session);
   check(0);
   const deadline = Date.now() + SECONDS * 1000;
   for (let round = 1; round <= KILLS && Date.now() < deadline; round += 1) {
@@ -32,7 +39,9 @@ async function killRepeatedly({ home, dir, name, callsFor, check }) {
       runHost(home, calls);
       assert.deepEqual(temporariesOf(dir, name), [], `round ${round}: temporaries after a finished write`);
     } else {
-      await runKilledAfter(home, calls, Math.random() * span);
+      const before = temporariesOf(dir, name).length;
+      await runKilledAfter(home, calls, moment());
+      if (temporariesOf(dir, name).length > before) outcomes.killedMidWrite += 1;
     }
     outcomes[check(round)] += 1;
   }
@@ -77,17 +86,19 @@ test('unlock_wallet killed during its rewrite leaves the keystore byte for byte'
     { ok: 'Wallet created successfully' },
   ]);
   const original = readFileSync(path);
-  await killRepeatedly({
+  const outcomes = await killRepeatedly({
     home,
     dir,
     name: 'wallet.json',
     callsFor: () => [['unlock_wallet', { password: 'pw' }]],
+    writesFirst: true,
     check: (round) => {
       assert.ok(readFileSync(path).equals(original), `round ${round}: the keystore changed`);
       return 'old';
     },
   });
   assert.deepEqual(runHost(home, [['unlock_wallet', { password: 'pw' }]]), [{ ok: 'the secret' }]);
+  console.log(`unlock_wallet: ${JSON.stringify(outcomes)}`);
 });
 
 test('encrypt_audio killed mid-write leaves the whole old or the whole new output', async () => {
