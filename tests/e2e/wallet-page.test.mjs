@@ -220,9 +220,16 @@ describe('transfers in the real window', () => {
     }
   }
 
+  // The history is ordered by whole seconds and rows of the same second come
+  // in no fixed order, so two sends that must each head it are a second apart.
+  let lastSendAt = 0;
+
   async function send(recipient, amount, asset) {
     const { session } = app;
     await topUp();
+    const wait = lastSendAt + 1100 - Date.now();
+    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+    lastSendAt = Date.now();
     await session.click(await element(session, `${byTestId('transfer-asset')} option[value="${asset}"]`));
     await typeInto(session, byTestId('transfer-recipient'), recipient);
     await typeInto(session, byTestId('transfer-amount'), amount);
