@@ -229,7 +229,6 @@ describe('transfers in the real window', () => {
     await topUp();
     const wait = lastSendAt + 1100 - Date.now();
     if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
-    lastSendAt = Date.now();
     await session.click(await element(session, `${byTestId('transfer-asset')} option[value="${asset}"]`));
     await typeInto(session, byTestId('transfer-recipient'), recipient);
     await typeInto(session, byTestId('transfer-amount'), amount);
@@ -238,10 +237,12 @@ describe('transfers in the real window', () => {
     await press(session, 'send-button');
     // The success message gives way to the sync that follows it at once, so
     // the lasting sign of the confirmation is the box with the new hash.
-    return waitFor(async () => {
-      const hash = await shownHash();
-      return hash !== before && hash;
+    const hash = await waitFor(async () => {
+      const shown = await shownHash();
+      return shown !== before && shown;
     }, { what: 'the confirmation box', timeout: 30000 });
+    lastSendAt = Date.now();
+    return hash;
   }
 
   const firstRow = () =>
