@@ -50,11 +50,15 @@ Result<std::string> CommandArgs::text(std::string_view key) const {
     return v.get<std::string>();
 }
 
-Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args) {
-    auto entry = table.find(name);
-    if (entry == table.end()) return fail("command " + std::string(name) + " not found");
+namespace {
+
+Error command_not_found(std::string_view name) {
+    return fail("command " + std::string(name) + " not found");
+}
+
+Result<std::string> run_body(const CommandBody& body, HostState& state, std::string_view name, const Json& args) {
     try {
-        Result<Json> answer = entry->second(CommandArgs(name, args), state);
+        Result<Json> answer = body(CommandArgs(name, args), state);
         if (!answer) return std::move(answer).take_error();
         std::string text = answer->dump(-1, ' ', false, Json::error_handler_t::strict);
         wipe_strings(*answer);
@@ -65,16 +69,26 @@ Result<std::string> dispatch(const CommandTable& table, HostState& state, std::s
     }
 }
 
+}  // namespace
+
+Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args) {
+    auto entry = table.find(name);
+    if (entry == table.end()) return command_not_found(name);
+    return run_body(entry->second, state, name, args);
+}
+
 Result<std::string> dispatch_text(const CommandTable& table, HostState& state, std::string_view name,
                                   std::string_view args_json) {
-    if (table.find(name) == table.end()) return fail("command " + std::string(name) + " not found");
+    // An unknown name is answered before its arguments are read.
+    auto entry = table.find(name);
+    if (entry == table.end()) return command_not_found(name);
     Json args;
     try {
         args = args_json.empty() ? Json::object() : Json::parse(args_json);
     } catch (const Json::exception& e) {
         return fail("invalid args for command `" + std::string(name) + "`: " + e.what());
     }
-    auto answer = dispatch(table, state, name, args);
+    auto answer = run_body(entry->second, state, name, args);
     wipe_strings(args);
     return answer;
 }
