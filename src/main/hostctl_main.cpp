@@ -2,7 +2,7 @@
 // ["command_name", {arguments}], through the same dispatcher and state as the
 // window. Each call answers one line: {"ok":ANSWER} or {"error":"TEXT"}.
 #include "common/secure_memory.hpp"
-#include "db/transaction_cache.hpp"
+#include "main/startup.hpp"
 #include "main/dispatcher.hpp"
 #include "wallet/active_wallet_state.hpp"
 
@@ -39,8 +39,8 @@ std::string run_line(const std::string& line, korvel::HostState& state) {
 int main() {
     std::ios::sync_with_stdio(false);
     // Same start-up as the window: the cache and its table exist before any call.
-    if (auto ready = korvel::init_cache_db(); !ready) {
-        std::cerr << "Failed to initialize SQLite database cache: " << ready.error() << '\n';
+    if (auto ready = korvel::prepare_cache_for_startup(); !ready) {
+        std::cerr << ready.error() << '\n';
         return 1;
     }
     korvel::ActiveWalletState wallet;

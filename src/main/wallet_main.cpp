@@ -1,10 +1,10 @@
 // korvel-desktop-wallet: start-up in a fixed order, then the window's event
 // loop until the window is closed.
 #include "common/secure_memory.hpp"
-#include "db/transaction_cache.hpp"
 #include "main/app_config.hpp"
 #include "main/audio_scheme.hpp"
 #include "main/dispatcher.hpp"
+#include "main/startup.hpp"
 #include "wallet/active_wallet_state.hpp"
 
 #include <cstring>
@@ -12,12 +12,8 @@
 
 int main(int argc, char** argv) {
     // 1. The transaction cache exists before anything else starts.
-    if (auto ready = korvel::init_cache_db(); !ready) {
-        if (ready.error() == "Failed to get home dir") {
-            std::cerr << ready.error() << '\n';
-        } else {
-            std::cerr << "Failed to initialize SQLite database cache: " << ready.error() << '\n';
-        }
+    if (auto ready = korvel::prepare_cache_for_startup(); !ready) {
+        std::cerr << ready.error() << '\n';
         return 1;
     }
 
