@@ -129,6 +129,11 @@ export async function clickButton(session, label) {
   throw new Error(`no button labelled ${label}`);
 }
 
+// Clicks the element matching `css`.
+export async function press(session, css) {
+  return session.click(await session.find(css));
+}
+
 // Types into the input matching `css` the way a user does.
 export async function typeInto(session, css, text) {
   const element = await session.find(css);

@@ -13,32 +13,16 @@ import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launchApp, waitFor } from './harness.mjs';
+import { invoke, launchApp, press, typeInto, waitFor } from './harness.mjs';
 import * as devnet from '../../devnet/lib/testing.mjs';
 
 const ROOT = join(import.meta.dirname, '../..');
 const { formatEther } = createRequire(join(ROOT, 'web/package.json'))('ethers');
 
-const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const byTestId = (id) => `[data-testid="${id}"]`;
 const SYNCED_ZH = '余额与链上状态同步完成';
 const OTHER_KEY = '0x' + '5a'.repeat(32);
 const OPEN_PROPOSAL = 6; // open, not quadratic, the test account has not voted
-
-
-async function element(session, css) {
-  return (await session.cmd('POST', '/element', { using: 'css selector', value: css }))[W3C_ELEMENT];
-}
-
-async function press(session, css) {
-  await session.click(await element(session, css));
-}
-
-async function typeInto(session, css, text) {
-  const target = await element(session, css);
-  await session.clear(target);
-  await session.type(target, text);
-}
 
 const text = (session, css) =>
   session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
@@ -155,13 +139,12 @@ describe('feature tabs in the real window', () => {
         return null;
       }, { what: `proposal #${OPEN_PROPOSAL}`, timeout: 60000 });
       const forText = async () => {
-        const spans = await session.cmd('POST', `/element/${panel}/elements`, { using: 'css selector', value: '.text-emerald' });
-        return session.text(spans[0][W3C_ELEMENT]);
+        const [forTotal] = await session.findAllIn(panel, '.text-emerald');
+        return session.text(forTotal);
       };
       assert.equal(await forText(), await shownFor(forBefore));
 
-      const buttons = await session.cmd('POST', `/element/${panel}/elements`, { using: 'css selector', value: 'button' });
-      const voteFor = buttons[0][W3C_ELEMENT];
+      const [voteFor] = await session.findAllIn(panel, 'button');
       assert.match(await session.text(voteFor), /投赞成票/);
       await session.click(voteFor);
       await waitUnlessFailed(session, async () => (await chainFor()) > forBefore, '投票失败', 'the vote');

@@ -3,23 +3,12 @@
 // header and from Settings, and the masked backup text with its reveal control.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchApp, waitFor } from './harness.mjs';
+import { launchApp, press, typeInto, waitFor } from './harness.mjs';
+import { elementId } from './webdriver.mjs';
 import * as devnet from '../../devnet/lib/testing.mjs';
 
-const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const byTestId = (id) => `[data-testid="${id}"]`;
 const MANIFEST_HOSTS = ['web', 'gateway'];
-
-async function press(session, css) {
-  const found = await session.cmd('POST', '/element', { using: 'css selector', value: css });
-  await session.click(found[W3C_ELEMENT]);
-}
-
-async function typeInto(session, css, text) {
-  const target = await session.find(css);
-  await session.clear(target);
-  await session.type(target, text);
-}
 
 const text = (session, css) =>
   session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
@@ -54,7 +43,7 @@ async function dismissDialog(session) {
   const dismiss = await session.execute(
     'return [...document.querySelectorAll("[data-testid=update-dialog] button")].find((b) => b.textContent === "稍后提醒")',
   );
-  await session.click(dismiss[W3C_ELEMENT]);
+  await session.click(elementId(dismiss));
   await waitFor(async () => !(await present(session, byTestId('update-dialog'))), { what: 'the dialog to close' });
 }
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launchApp, makeHome, sleep, waitFor } from './harness.mjs';
+import { invoke, launchApp, makeHome, press, sleep, typeInto, waitFor } from './harness.mjs';
 import * as devnet from '../../devnet/lib/testing.mjs';
 
 const ROOT = join(import.meta.dirname, '../..');
@@ -18,24 +18,7 @@ const SYNCED_ZH = '余额与链上状态同步完成';
 
 const byTestId = (id) => `[data-testid="${id}"]`;
 
-// The W3C element reference key (WebKitWebDriver answers with it).
-const W3C_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-
-async function element(session, css) {
-  const found = await session.cmd('POST', '/element', { using: 'css selector', value: css });
-  return found[W3C_ELEMENT];
-}
-
-async function press(session, id) {
-  await session.click(await element(session, byTestId(id)));
-}
-
-// Types into an input the way a user does, replacing its text.
-async function typeInto(session, css, text) {
-  const target = await element(session, css);
-  await session.clear(target);
-  await session.type(target, text);
-}
+const pressTestId = (session, id) => press(session, byTestId(id));
 
 function pageText(session, css) {
   return session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
@@ -94,11 +77,11 @@ async function homeWithWallet(secret, password) {
 
 async function importSecret(session, secret, password = 'import-password') {
   await waitForView(session, 'welcome');
-  await press(session, 'import-button');
+  await pressTestId(session, 'import-button');
   await waitForView(session, 'import');
   await typeInto(session, byTestId('import-text'), secret);
   await typeInto(session, byTestId('password-input'), password);
-  await press(session, 'confirm-import-button');
+  await pressTestId(session, 'confirm-import-button');
   assert.equal(await acceptAlert(session), '钱包导入成功！');
   await waitFor(() => session.execute('return !!document.querySelector("[data-testid=navigation]")'), { what: 'the main screen' });
 }
@@ -109,16 +92,16 @@ describe('onboarding in the real window', () => {
     try {
       const { session } = app;
       await waitForView(session, 'welcome');
-      await press(session, 'create-button');
+      await pressTestId(session, 'create-button');
       await waitForView(session, 'backup');
       const phrase = await pageText(session, byTestId('generated-phrase'));
       assert.equal(phrase.split(' ').length, 12);
 
-      await press(session, 'confirm-create-button');
+      await pressTestId(session, 'confirm-create-button');
       assert.equal(await acceptAlert(session), '请输入密码以保护密钥');
 
       await typeInto(session, byTestId('password-input'), 'correct horse');
-      await press(session, 'confirm-create-button');
+      await pressTestId(session, 'confirm-create-button');
       await waitForText(session, byTestId('active-address'), shortForm(HDNodeWallet.fromPhrase(phrase).address), 'the derived address');
 
       const tabs = await session.execute('return [...document.querySelectorAll("[data-tab]")].filter((b) => b.tagName === "BUTTON").map((b) => b.dataset.tab)');
@@ -126,10 +109,10 @@ describe('onboarding in the real window', () => {
       assert.equal(await session.execute('return document.querySelector(".content").dataset.tab'), 'dashboard');
 
       await waitForText(session, byTestId('status-line'), SYNCED_ZH, 'the first sync');
-      await press(session, 'lang-switch');
+      await pressTestId(session, 'lang-switch');
       assert.equal(await pageText(session, byTestId('status-line')), 'Account balances and state synchronized successfully');
       assert.equal(await pageText(session, byTestId('lang-switch')), '中文');
-      await press(session, 'lang-switch');
+      await pressTestId(session, 'lang-switch');
       assert.equal(await pageText(session, byTestId('status-line')), SYNCED_ZH);
 
       assert.deepEqual(await invoke(session, 'unlock_wallet', { password: 'correct horse' }), { ok: phrase });
@@ -143,17 +126,17 @@ describe('onboarding in the real window', () => {
     try {
       const { session } = app;
       await waitForView(session, 'unlock');
-      await press(session, 'unlock-button'); // empty: nothing happens
+      await pressTestId(session, 'unlock-button'); // empty: nothing happens
       await sleep(300);
       assert.equal(await alertOpen(session), false);
 
       await typeInto(session, byTestId('password-input'), 'wrong-password');
-      await press(session, 'unlock-button');
+      await pressTestId(session, 'unlock-button');
       assert.equal(await acceptAlert(session), '密码错误或无法解密: Incorrect password or corrupted file');
       assert.equal(await session.execute('return document.querySelector("[data-testid=password-input]").value'), 'wrong-password');
 
       await typeInto(session, byTestId('password-input'), 'right-password');
-      await press(session, 'unlock-button');
+      await pressTestId(session, 'unlock-button');
       await waitForText(session, byTestId('active-address'), shortForm(TEST_ADDRESS), 'the unlocked address');
     } finally {
       await app.close();
@@ -229,12 +212,12 @@ describe('transfers in the real window', () => {
     await topUp();
     const wait = lastSendAt + 1100 - Date.now();
     if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
-    await session.click(await element(session, `${byTestId('transfer-asset')} option[value="${asset}"]`));
+    await session.click(await session.find(`${byTestId('transfer-asset')} option[value="${asset}"]`));
     await typeInto(session, byTestId('transfer-recipient'), recipient);
     await typeInto(session, byTestId('transfer-amount'), amount);
     const shownHash = () => pageText(session, `${byTestId('tx-confirmation')} .mono`);
     const before = await shownHash();
-    await press(session, 'send-button');
+    await pressTestId(session, 'send-button');
     // The success message gives way to the sync that follows it at once, so
     // the lasting sign of the confirmation is the box with the new hash.
     const hash = await waitFor(async () => {

@@ -1,5 +1,9 @@
 // A small W3C WebDriver client over fetch: just what the end-to-end suites use.
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+// The W3C key under which element references travel.
+export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// The reference of an element that a script returned.
+export const elementId = (value) => value?.[ELEMENT];
 
 export class WebDriverError extends Error {
   constructor(command, value) {
@@ -68,6 +72,11 @@ export class Session {
 
   async findAll(css) {
     const value = await this.cmd('POST', '/elements', { using: 'css selector', value: css });
+    return value.map((v) => v[ELEMENT]);
+  }
+
+  async findAllIn(parent, css) {
+    const value = await this.cmd('POST', `/element/${parent}/elements`, { using: 'css selector', value: css });
     return value.map((v) => v[ELEMENT]);
   }
 
