@@ -4,6 +4,7 @@
 //    responder) vs read + in-place GCM decryption;
 //  - the peak memory either adds, against the file size.
 // Prints "ratio NAME VALUE target TARGET" lines.
+#include "bench_support.hpp"
 #include "common/file_io.hpp"
 #include "main/audio_scheme.hpp"
 #include "wallet/active_wallet_state.hpp"
@@ -29,16 +30,16 @@
 
 namespace {
 
+using korvel::bench::check;
+using korvel::bench::median;
+using korvel::bench::seconds;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t FILE_SIZE = std::size_t{64} << 20;
 constexpr int ROUNDS = 7;
 constexpr const char* KEY = "0x4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318";
-
-void check(bool ok, const std::string& what) {
-    if (!ok) throw std::runtime_error(what);
-}
 
 struct Files {
     fs::path dir, plain, protected_file, tiny_plain, tiny_protected, out_encrypt, out_baseline;
@@ -90,17 +91,6 @@ std::size_t serve(const shell::SchemeHandler& handler, const fs::path& file) {
     const shell::SchemeResponse response = future.get();
     check(response.status == 200, "serve");
     return response.body.size();
-}
-
-double seconds(const std::function<void()>& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Peak resident size (bytes) of a child that runs `body` once. Measured in a

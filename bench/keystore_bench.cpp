@@ -4,6 +4,7 @@
 // alike. Everything besides the derivation (sealing, the JSON text, the
 // whole-file replacement with its flushes) should be noise next to it.
 // Prints "ratio NAME VALUE target TARGET" lines.
+#include "bench_support.hpp"
 #include "wallet/keystore.hpp"
 #include "wallet/keystore_seal.hpp"
 
@@ -26,16 +27,16 @@
 
 namespace {
 
+using korvel::bench::check;
+using korvel::bench::median;
+using korvel::bench::seconds;
+
 namespace fs = std::filesystem;
 
 constexpr int ROUNDS = 15;
 constexpr double TARGET = 1.10;
 constexpr const char* SECRET = "legal winner thank year wave sausage worth useful legal winner thank yellow";
 constexpr const char* PASSWORD = "correct horse battery staple";
-
-void check(bool ok, const std::string& what) {
-    if (!ok) throw std::runtime_error(what);
-}
 
 // The physical cost: one derivation straight from OpenSSL, fresh salt each time.
 void raw_derivation() {
@@ -55,17 +56,6 @@ void create() {
 void unlock() {
     auto secret = korvel::unlock_wallet(PASSWORD);
     check(secret.ok() && secret->view() == SECRET, "unlock_wallet");
-}
-
-double seconds(const std::function<void()>& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // unlock_wallet prints its migration line on standard output each time; it goes
