@@ -7,17 +7,7 @@ declare const __KORVEL_PROFILE__: {
   mainWebHost: string;
   faucetHost: string;
   bscRpc: string;
-  contracts: Record<
-    | 'KVL_TOKEN'
-    | 'MUSIC_RIGHTS_NFT'
-    | 'BEAT_MARKETPLACE'
-    | 'KVL_STAKING'
-    | 'KVL_GOVERNANCE'
-    | 'BSC_BRIDGE'
-    | 'BSC_MIRROR_BRIDGE'
-    | 'KVL_MIRROR_TOKEN',
-    string
-  >;
+  contracts: Record<import('./catalogue/contracts').ContractKey, string>;
   branding: {
     updateHostNames: [string, string];
     brandOwner: string;
