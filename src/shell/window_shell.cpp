@@ -82,22 +82,29 @@ void free_body(gpointer data) {
     delete static_cast<std::vector<std::uint8_t>*>(data);  // NOLINT(cppcoreguidelines-owning-memory): GBytes free callback
 }
 
-void finish_request(WebKitURISchemeRequest* request, SchemeResponse response) {
-    // Hand the body to GBytes without copying it: audio bodies can be large.
-    auto* body = new std::vector<std::uint8_t>(std::move(response.body));  // NOLINT(cppcoreguidelines-owning-memory)
-    const gsize size = body->size();
-    GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), size, free_body, body));
-    auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-    auto scheme_response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
-    webkit_uri_scheme_response_set_status(scheme_response.get(), static_cast<guint>(response.status), nullptr);
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+void finish_request_with_bytes(WebKitURISchemeRequest* request, int status, const HeaderList& header_list,
+                               GBytes* bytes) {
+    auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+    auto scheme_response =
+        adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+    webkit_uri_scheme_response_set_status(scheme_response.get(), static_cast<guint>(status), nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : response.headers) {
+    for (const auto& [name, value] : header_list) {
         soup_message_headers_append(headers, name.c_str(), value.c_str());
         if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
             webkit_uri_scheme_response_set_content_type(scheme_response.get(), value.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(scheme_response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, scheme_response.get());
+}
+
+void finish_request(WebKitURISchemeRequest* request, SchemeResponse response) {
+    // Hand the body to GBytes without copying it: audio bodies can be large.
+    auto* body = new std::vector<std::uint8_t>(std::move(response.body));  // NOLINT(cppcoreguidelines-owning-memory)
+    GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), body->size(), free_body, body));
+    finish_request_with_bytes(request, response.status, response.headers, bytes.get());
 }
 
 gboolean finish_on_main_thread(gpointer data) {
@@ -145,11 +152,9 @@ struct Application::Impl {
             GBytesPtr bytes(g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &raw_error));
             GErrorPtr error(raw_error);
             if (bytes) {
-                gsize size = 0;
-                const auto* data_ptr = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes.get(), &size));
-                response.body.assign(data_ptr, data_ptr + size);
-                response.headers.emplace_back("Content-Type", std::string(page_content_type(*name)));
-                finish_request(request, std::move(response));
+                // The bundle's bytes are served as they are, without a copy.
+                const HeaderList headers = {{"Content-Type", std::string(page_content_type(*name))}};
+                finish_request_with_bytes(request, 200, headers, bytes.get());
                 return;
             }
         }
