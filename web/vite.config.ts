@@ -7,6 +7,12 @@ import { defineConfig } from 'vitest/config';
 const profilePath = process.env.KORVEL_PROFILE ?? resolve(__dirname, '../config/profiles/production.json');
 const profile = JSON.parse(readFileSync(profilePath, 'utf8'));
 delete profile.audioKeySalt; // host-only setting; it has no business in the page
+// Profiles written before the received-transfers list lack the key: they read
+// the list's whole bounded window, as a start at block 0 does.
+profile.historyFromBlock ??= 0;
+if (!Number.isSafeInteger(profile.historyFromBlock) || profile.historyFromBlock < 0) {
+  throw new Error(`historyFromBlock in ${profilePath} must be a block number (a whole number from 0), not ${JSON.stringify(profile.historyFromBlock)}`);
+}
 
 export default defineConfig({
   base: '/',

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { syncBalances } from './chain/balances';
 import { errorMessage } from './chain/errors';
 import { Dashboard, useTransferState } from './dashboard/Dashboard';
+import { useReceivedTransfers } from './dashboard/useReceivedTransfers';
 import { invokeHost } from './invokeHost';
 import { AddressRow } from './onboarding/AddressRow';
 import { deriveAccount, hostKey } from './onboarding/derive';
@@ -39,6 +40,7 @@ export function App() {
   const [claimedGas, setClaimedGas] = useState(false);
   const [backupSecret, setBackupSecret] = useState('');
   const transfer = useTransferState();
+  const received = useReceivedTransfers();
 
   const postStatus = useCallback((level: StatusLevel, zh: string, en: string) => {
     setStatusMessage({ level, zh, en });
@@ -56,10 +58,15 @@ export function App() {
     );
   }, []);
 
+  // The received list follows each sync once it has ended, so it never holds
+  // the sync up.
+  const refreshReceived = received.refresh;
   const startSync = useCallback(
     (address: string) =>
-      void syncBalances(address, { setBusy, setNativeBalance, setTokenBalance, setMirrorBalance, setCachedTxs, postStatus }),
-    [postStatus],
+      void syncBalances(address, { setBusy, setNativeBalance, setTokenBalance, setMirrorBalance, setCachedTxs, postStatus }).then(() =>
+        refreshReceived(address),
+      ),
+    [postStatus, refreshReceived],
   );
 
   // Tabs call syncBalances after awaiting chain work; the ref keeps them on
@@ -140,7 +147,7 @@ export function App() {
           addressRow={<AddressRow lang={lang} activeAddress={activeAddress} />}
         />
         <section className="content" data-tab={activeTab}>
-          {activeTab === 'dashboard' && <Dashboard {...tabProps} cachedTxs={cachedTxs} transfer={transfer} />}
+          {activeTab === 'dashboard' && <Dashboard {...tabProps} cachedTxs={cachedTxs} receivedTxs={received.rows} transfer={transfer} />}
           {activeTab === 'nfts' && <NftsTab {...tabProps} />}
           {activeTab === 'staking' && <StakingTab {...tabProps} />}
           {activeTab === 'governance' && <GovernanceTab {...tabProps} />}

@@ -7,6 +7,8 @@ declare const __KORVEL_PROFILE__: {
   mainWebHost: string;
   faucetHost: string;
   bscRpc: string;
+  // First main-chain block the received-transfers list reads.
+  historyFromBlock: number;
   contracts: Record<import('./catalogue/contracts').ContractKey, string>;
   branding: {
     updateHostNames: [string, string];

@@ -7,6 +7,11 @@ import { t } from '../pageTypes';
 import { historyTime, shortAddress, shortHash } from './format';
 import type { TransferAsset } from './format';
 import { sendTransfer } from './transfer';
+import { AmountHint } from './AmountHint';
+import { FeeLine } from './FeeLine';
+import type { ReceivedTransfer } from './received';
+import { ReceivedTransfers } from './ReceivedTransfers';
+import { RecipientWarnings } from './RecipientWarnings';
 
 // The send form lives with the page, not the tab, so it survives a tab switch
 // and a transfer that ends while another tab is shown still reports into it.
@@ -31,6 +36,7 @@ export function useTransferState(): TransferState {
 
 export interface DashboardProps extends TabProps {
   cachedTxs: CachedTx[];
+  receivedTxs: ReceivedTransfer[];
   transfer: TransferState;
 }
 
@@ -89,6 +95,9 @@ function HistoryTable({ lang, txs }: { lang: Lang; txs: CachedTx[] }) {
 
 export function Dashboard(props: DashboardProps) {
   const { lang, transfer } = props;
+  // A number field that holds text it cannot read reports an empty value;
+  // only its validity tells the two apart.
+  const [amountUnreadable, setAmountUnreadable] = useState(false);
 
   const onSend = () =>
     void sendTransfer(
@@ -144,6 +153,14 @@ export function Dashboard(props: DashboardProps) {
               value={transfer.recipient}
               onChange={(event) => transfer.setRecipient(event.target.value)}
             />
+            <RecipientWarnings
+              lang={lang}
+              recipient={transfer.recipient}
+              asset={transfer.asset}
+              activeAddress={props.activeAddress}
+              cachedTxs={props.cachedTxs}
+              receivedTxs={props.receivedTxs}
+            />
           </div>
           <div className="field-row">
             <div>
@@ -167,9 +184,19 @@ export function Dashboard(props: DashboardProps) {
                 placeholder="0.0"
                 value={transfer.amount}
                 onChange={(event) => transfer.setAmount(event.target.value)}
+                onInput={(event) => setAmountUnreadable(event.currentTarget.validity.badInput)}
+              />
+              <AmountHint
+                lang={lang}
+                amount={transfer.amount}
+                unreadable={amountUnreadable}
+                asset={transfer.asset}
+                tokenBalance={props.tokenBalance}
+                nativeBalance={props.nativeBalance}
               />
             </div>
           </div>
+          <FeeLine lang={lang} recipient={transfer.recipient} amount={transfer.amount} asset={transfer.asset} wallet={props.activeWallet} />
           <button type="button" className="btn-primary full-width" data-testid="send-button" onClick={onSend}>
             <Send size={16} />
             {t(lang, '安全签名并发起转账', 'Secure Sign & Send')}
@@ -190,6 +217,8 @@ export function Dashboard(props: DashboardProps) {
         </h3>
         <HistoryTable lang={lang} txs={props.cachedTxs} />
       </div>
+
+      <ReceivedTransfers lang={lang} rows={props.receivedTxs} />
     </div>
   );
 }

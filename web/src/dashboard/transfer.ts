@@ -2,7 +2,7 @@
 // account, follows it to its receipt and hands confirmed ones to the host's
 // cache.
 import { Contract } from 'ethers';
-import type { JsonRpcProvider, TransactionResponse } from 'ethers';
+import type { JsonRpcProvider, TransactionRequest, TransactionResponse, Wallet } from 'ethers';
 import { CONTRACTS, TOKEN_TRANSFER_ABI } from '../catalogue/contracts';
 import { parseAmount } from '../catalogue/amounts';
 import { defaultProvider, signerFor } from '../chain/clients';
@@ -34,15 +34,22 @@ export interface TransferEffects {
   nowSeconds?: () => number;
 }
 
-function send(form: TransferForm, value: bigint, wallet: ActiveWallet, provider: JsonRpcProvider, post: PostStatus): Promise<TransactionResponse> {
+// The unsigned request a transfer sends. The fee estimate completes this very
+// request, so the fee shown is the one the signer then pays.
+export async function transferRequest(form: TransferForm, value: bigint, signer: Wallet): Promise<TransactionRequest> {
+  if (form.asset === 'native') return { to: form.recipient, value, gasLimit: NATIVE_TRANSFER_GAS };
+  const token = new Contract(CONTRACTS.KVL_TOKEN, TOKEN_TRANSFER_ABI, signer);
+  return token.transfer.populateTransaction(form.recipient, value);
+}
+
+async function send(form: TransferForm, value: bigint, wallet: ActiveWallet, provider: JsonRpcProvider, post: PostStatus): Promise<TransactionResponse> {
   const signer = signerFor(wallet, provider);
   if (form.asset === 'native') {
     post('info', '正在构造主网 Gas 币 (KVL Native) 转账交易...', 'Constructing native Gas (KVL Native) transfer transaction...');
-    return signer.sendTransaction({ to: form.recipient, value, gasLimit: NATIVE_TRANSFER_GAS });
+  } else {
+    post('info', '正在构造 ERC-20 KVL 代币转账交易...', 'Constructing ERC-20 KVL transfer transaction...');
   }
-  post('info', '正在构造 ERC-20 KVL 代币转账交易...', 'Constructing ERC-20 KVL transfer transaction...');
-  const token = new Contract(CONTRACTS.KVL_TOKEN, TOKEN_TRANSFER_ABI, signer);
-  return token.transfer(form.recipient, value);
+  return signer.sendTransaction(await transferRequest(form, value, signer));
 }
 
 // The send button. Does nothing without a recipient, an amount or a key.
