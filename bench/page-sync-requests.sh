@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# JSON-RPC requests per balance sync of the page, against the devnet (it must
+# JSON-RPC requests per balance sync of the page, and those the received-
+# transfers refresh adds after it, against the devnet (it must
 # be up: `make devnet-up`).
 set -euo pipefail
 cd "$(dirname "$0")/../web"

@@ -73,5 +73,8 @@ export const PROPOSALS = Object.freeze([
   { id: 6, status: 0, quadraticVoting: false, title: 'List mKVL on a second exchange' },
 ]);
 
+/** A plain KVL payment another holder made to the user, for the received-transfers list. */
+export const USER_INCOMING = Object.freeze({ from: 'holderA', amount: '120', daysAgo: 4 });
+
 /** Bridge transfers of the user during the seed: 300 KVL over, 40 mKVL back. */
 export const USER_BRIDGE = Object.freeze({ locked: '300', burned: '40' });

@@ -13,6 +13,7 @@ import {
   MUSIC_RIGHTS,
   STAKING_REWARD_RESERVE,
   USER_BRIDGE,
+  USER_INCOMING,
 } from './seed-data.mjs';
 
 const DAY = 24 * 3600;
@@ -95,6 +96,8 @@ export async function seedHistory(provider, contracts, now) {
   await confirm(stakingOf('user').unstake(2));
   await atDay(provider, now, -10);
   await stake('user', '5000', 180); // user position 2
+  await atDay(provider, now, -USER_INCOMING.daysAgo);
+  await confirm(kvlOf(USER_INCOMING.from).transfer(as('user').address, kvlUnits(USER_INCOMING.amount)));
   await atDay(provider, now, -3);
   await propose('holderA', 'Choose the next featured genre', 'Quadratic vote: Guofeng trap for "for", ambient for "against".', true);
   await vote('holderB', 5, true);
