@@ -140,3 +140,21 @@ export async function typeInto(session, css, text) {
   await session.clear(element);
   return session.type(element, text);
 }
+
+// Imports `secret` (phrase or key) from the welcome view and waits for the
+// main screen and its first sync.
+export async function importWallet(session, secret, password = 'import-password') {
+  const byTestId = (id) => `[data-testid="${id}"]`;
+  await waitFor(async () => (await session.execute('const e = document.querySelector("[data-testid=onboarding]"); return e && e.dataset.view')) === 'welcome', {
+    what: 'the welcome view',
+    timeout: 30000,
+  });
+  await press(session, byTestId('import-button'));
+  await typeInto(session, byTestId('import-text'), secret);
+  await typeInto(session, byTestId('password-input'), password);
+  await press(session, byTestId('confirm-import-button'));
+  const alert = await waitFor(() => session.alertText(), { what: 'the import alert', timeout: 60000 });
+  await session.acceptAlert();
+  if (alert !== '钱包导入成功！') throw new Error(`import failed: ${alert}`);
+  await waitFor(async () => (await textOf(session, byTestId('status-line'))) === '余额与链上状态同步完成', { what: 'the first sync', timeout: 60000 });
+}
