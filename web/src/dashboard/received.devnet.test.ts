@@ -2,31 +2,18 @@
 // Runs when the page is built with the devnet profile
 // (KORVEL_PROFILE=config/profiles/devnet.json) and the devnet is up.
 import { Contract, Wallet, parseEther } from 'ethers';
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { CONTRACTS, TOKEN_TRANSFER_ABI } from '../catalogue/contracts';
 import { clientFor, readClientFor, withClient } from '../chain/clients';
 import { RPC_ENDPOINTS } from '../chain/endpoints';
-import { importDevnet, onDevnet, rpcProxy, type Devnet } from '../tabs/devnetTesting';
+import { onDevnet, rpcProxy, useSnapshottedDevnet } from '../tabs/devnetTesting';
 import { profileHosts, requestAllocationClaim } from '../tabs/faucet/claims';
 import { loadReceivedTransfers } from './received';
 
 const DAY = 24 * 3600;
 
 describe.runIf(onDevnet)('received transfers on the devnet', { timeout: 60_000 }, () => {
-  let devnet: Devnet;
-  let snap: Record<string, string> | undefined;
-
-  beforeAll(async () => {
-    devnet = await importDevnet();
-    devnet.state();
-  });
-  beforeEach(async () => {
-    snap = await devnet.snapshot();
-  });
-  afterEach(async () => {
-    if (snap) await devnet.restore(snap);
-    snap = undefined;
-  });
+  const devnet = useSnapshottedDevnet();
 
   const main = <T>(work: (client: ReturnType<typeof readClientFor>) => Promise<T>) => withClient(readClientFor(RPC_ENDPOINTS[0]), work);
   const blockOf = (hash: string) => main(async (client) => (await client.getTransactionReceipt(hash))!.blockNumber);
@@ -34,7 +21,7 @@ describe.runIf(onDevnet)('received transfers on the devnet', { timeout: 60_000 }
 
   // `count` payments of 1, 2, ... KVL from a funded account to `to`, one block each.
   async function pay(to: string, count: number): Promise<string[]> {
-    const payer = new Wallet((await devnet.freshAccount({ kvl: '100' })).privateKey);
+    const payer = new Wallet((await devnet().freshAccount({ kvl: '100' })).privateKey);
     return withClient(clientFor(RPC_ENDPOINTS[0]), async (client) => {
       const token = new Contract(CONTRACTS.KVL_TOKEN, TOKEN_TRANSFER_ABI, payer.connect(client));
       const hashes: string[] = [];
@@ -48,10 +35,10 @@ describe.runIf(onDevnet)('received transfers on the devnet', { timeout: 60_000 }
   }
 
   it('lists the seeded payment to the test account among its transfers, newest first', async () => {
-    const user = devnet.roleAccount('user').address;
-    const { from, amount, daysAgo } = devnet.seedData.USER_INCOMING;
+    const user = devnet().roleAccount('user').address;
+    const { from, amount, daysAgo } = devnet().seedData.USER_INCOMING;
     const rows = await loadReceivedTransfers(user);
-    const payment = rows.find((row) => row.from_address === devnet.roleAccount(from).address && row.amount === `${amount}.0 KVL(Token)`);
+    const payment = rows.find((row) => row.from_address === devnet().roleAccount(from).address && row.amount === `${amount}.0 KVL(Token)`);
     expect(payment).toBeDefined();
     expect(Math.abs(payment!.timestamp - (Date.now() / 1000 - daysAgo * DAY))).toBeLessThan(DAY / 2);
     expect(rows.length).toBeGreaterThan(1);
@@ -62,7 +49,7 @@ describe.runIf(onDevnet)('received transfers on the devnet', { timeout: 60_000 }
   it('an allocation claim shows as a row from the treasury with its hash, amount and block time', async () => {
     const account = Wallet.createRandom().address;
     expect(await loadReceivedTransfers(account)).toEqual([]);
-    const allocation = devnet.seedData.ALLOCATIONS[0];
+    const allocation = devnet().seedData.ALLOCATIONS[0];
     const reply = await requestAllocationClaim(account, allocation.email, allocation.orderId, profileHosts());
     expect(reply.kind).toBe('accepted');
     const txHash = (reply as { body: { txHash: string } }).body.txHash;
@@ -71,7 +58,7 @@ describe.runIf(onDevnet)('received transfers on the devnet', { timeout: 60_000 }
     const block = await blockOf(txHash);
     expect(row).toEqual({
       tx_hash: txHash,
-      from_address: devnet.roleAccount('treasury').address,
+      from_address: devnet().roleAccount('treasury').address,
       amount: `${allocation.amount}.0 KVL(Token)`,
       timestamp: await timeOfBlock(block),
       blockNumber: block,

@@ -71,7 +71,7 @@ interface RawLog {
   transactionHash: string;
   logIndex: string;
   // Not in every node's answer; the block is read when it is missing.
-  blockTimestamp?: string;
+  blockTimestamp?: string | null;
 }
 
 const hex = (value: number) => '0x' + value.toString(16);
@@ -81,7 +81,7 @@ const hex = (value: number) => '0x' + value.toString(16);
 let blockTimes = new Map<string, number>();
 
 async function timeOf(client: JsonRpcProvider, log: RawLog): Promise<number> {
-  if (log.blockTimestamp !== undefined) return Number(log.blockTimestamp);
+  if (log.blockTimestamp != null) return Number(log.blockTimestamp);
   const known = blockTimes.get(log.blockHash);
   if (known !== undefined) return known;
   const block = await client.send('eth_getBlockByHash', [log.blockHash, false]);

@@ -4,11 +4,11 @@
 // with the devnet profile (KORVEL_PROFILE=config/profiles/devnet.json) and the
 // devnet is up.
 import { Wallet, parseEther } from 'ethers';
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CONTRACTS } from '../catalogue/contracts';
 import { clientFor, readClientFor, withClient } from '../chain/clients';
 import { RPC_ENDPOINTS } from '../chain/endpoints';
-import { importDevnet, onDevnet, type Devnet } from '../tabs/devnetTesting';
+import { onDevnet, useSnapshottedDevnet, type Devnet } from '../tabs/devnetTesting';
 import { estimateTransferFee, hasCode } from './sendChecks';
 import { feePerGasOf, oneLineReason } from './sendInsights';
 import { sendTransfer, type TransferForm } from './transfer';
@@ -21,21 +21,12 @@ interface DevnetWithChains extends Devnet {
 const live = () => new AbortController().signal;
 
 describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, () => {
-  let devnet: DevnetWithChains;
-  let snap: Record<string, string> | undefined;
-
-  beforeAll(async () => {
-    devnet = (await importDevnet()) as DevnetWithChains;
-    devnet.state();
-  });
-  beforeEach(async () => {
+  const devnet = useSnapshottedDevnet<DevnetWithChains>();
+  beforeEach(() => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    snap = await devnet.snapshot();
   });
-  afterEach(async () => {
+  afterEach(() => {
     vi.restoreAllMocks();
-    if (snap) await devnet.restore(snap);
-    snap = undefined;
   });
 
   const read = <T>(url: string, work: (client: ReturnType<typeof readClientFor>) => Promise<T>) => withClient(readClientFor(url), work);
@@ -66,8 +57,8 @@ describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, 
     { asset: 'native' as const, chain: 'main' as const },
     { asset: 'native' as const, chain: 'legacy' as const },
   ])('the $asset fee on the $chain chain is the gas limit times the fee of the transaction then signed', async ({ asset, chain }) => {
-    const url = chain === 'legacy' ? await devnet.ensureLegacyChain() : devnet.chainUrl('main');
-    const wallet = new Wallet((await devnet.freshAccount({ kvl: '10' })).privateKey);
+    const url = chain === 'legacy' ? await devnet().ensureLegacyChain() : devnet().chainUrl('main');
+    const wallet = new Wallet((await devnet().freshAccount({ kvl: '10' })).privateKey);
     if (chain === 'legacy') {
       await withClient(clientFor(url), (client) => client.send('anvil_setBalance', [wallet.address, '0x' + parseEther('5').toString(16)]));
     }
@@ -92,7 +83,7 @@ describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, 
   });
 
   it('says why when a token amount is above the balance', async () => {
-    const wallet = new Wallet((await devnet.freshAccount({ kvl: '1' })).privateKey);
+    const wallet = new Wallet((await devnet().freshAccount({ kvl: '1' })).privateKey);
     const form: TransferForm = { recipient: Wallet.createRandom().address, amount: '5', asset: 'token' };
     const failure = await estimateTransferFee(form, parseEther('5'), wallet, live()).catch((error: unknown) => error);
     expect(oneLineReason(failure)).toMatch(/transfer amount exceeds balance/);
@@ -102,7 +93,7 @@ describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, 
   it('an aborted estimate sends nothing', async () => {
     const controller = new AbortController();
     controller.abort();
-    const wallet = new Wallet((await devnet.freshAccount({})).privateKey);
+    const wallet = new Wallet((await devnet().freshAccount({})).privateKey);
     const run = estimateTransferFee({ recipient: wallet.address, amount: '1', asset: 'native' }, 1n, wallet, controller.signal);
     await expect(run).rejects.toThrow();
   });
@@ -111,7 +102,7 @@ describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, 
     ['the token contract', () => CONTRACTS.KVL_TOKEN, true],
     ['the token contract in lowercase', () => CONTRACTS.KVL_TOKEN.toLowerCase(), true],
     ['the staking contract', () => CONTRACTS.KVL_STAKING, true],
-    ['an account with coins', () => devnet.roleAccount('user').address, false],
+    ['an account with coins', () => devnet().roleAccount('user').address, false],
     ['an address nobody used', () => Wallet.createRandom().address, false],
   ])('finds code at %s: %s', async (_name, address, isContract) => {
     expect(await hasCode(address(), live(), RPC_ENDPOINTS[0])).toBe(isContract);

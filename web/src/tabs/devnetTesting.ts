@@ -1,5 +1,6 @@
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
+import { afterEach, beforeAll, beforeEach } from 'vitest';
 
 // Tests that run against the devnet (local chains, relay and service stubs)
 // reach it through its own test library. They run when the page is built with
@@ -33,6 +34,26 @@ export async function importDevnet(): Promise<Devnet> {
   return (await import(/* @vite-ignore */ new URL('../../../devnet/lib/testing.mjs', import.meta.url).href)) as Devnet;
 }
 
+
+// Registers hooks in the calling describe block: the devnet's library is
+// loaded once, and both chains go back to where they were after every test.
+// The returned function gives the library.
+export function useSnapshottedDevnet<D extends Devnet = Devnet>(): () => D {
+  let devnet: D | undefined;
+  let snap: Record<string, string> | undefined;
+  beforeAll(async () => {
+    devnet = (await importDevnet()) as D;
+    devnet.state();
+  });
+  beforeEach(async () => {
+    snap = await devnet!.snapshot();
+  });
+  afterEach(async () => {
+    if (snap) await devnet!.restore(snap);
+    snap = undefined;
+  });
+  return () => devnet!;
+}
 
 export interface RpcProxy {
   url: string;
