@@ -9,6 +9,9 @@ declare const __KORVEL_PROFILE__: {
   bscRpc: string;
   // First main-chain block the received-transfers list reads.
   historyFromBlock: number;
+  // The chain ids the endpoints must report before anything is signed.
+  mainChainId: number;
+  bscChainId: number;
   contracts: Record<import('./catalogue/contracts').ContractKey, string>;
   branding: {
     updateHostNames: [string, string];

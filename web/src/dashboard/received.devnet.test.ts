@@ -4,7 +4,7 @@
 import { Contract, Wallet, parseEther } from 'ethers';
 import { describe, expect, it } from 'vitest';
 import { CONTRACTS, TOKEN_TRANSFER_ABI } from '../catalogue/contracts';
-import { clientFor, readClientFor, withClient } from '../chain/clients';
+import { defaultProvider, readClientFor, withClient } from '../chain/clients';
 import { RPC_ENDPOINTS } from '../chain/endpoints';
 import { onDevnet, rpcProxy, useSnapshottedDevnet } from '../tabs/devnetTesting';
 import { profileHosts, requestAllocationClaim } from '../tabs/faucet/claims';
@@ -22,7 +22,7 @@ describe.runIf(onDevnet)('received transfers on the devnet', { timeout: 60_000 }
   // `count` payments of 1, 2, ... KVL from a funded account to `to`, one block each.
   async function pay(to: string, count: number): Promise<string[]> {
     const payer = new Wallet((await devnet().freshAccount({ kvl: '100' })).privateKey);
-    return withClient(clientFor(RPC_ENDPOINTS[0]), async (client) => {
+    return withClient(defaultProvider(), async (client) => {
       const token = new Contract(CONTRACTS.KVL_TOKEN, TOKEN_TRANSFER_ABI, payer.connect(client));
       const hashes: string[] = [];
       for (let i = 1; i <= count; i += 1) {

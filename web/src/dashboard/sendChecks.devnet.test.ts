@@ -16,6 +16,7 @@ import { sendTransfer, type TransferForm } from './transfer';
 interface DevnetWithChains extends Devnet {
   chainUrl(name: 'main' | 'legacy'): string;
   ensureLegacyChain(): Promise<string>;
+  CHAINS: Record<'main' | 'legacy', { chainId: number }>;
 }
 
 const live = () => new AbortController().signal;
@@ -32,7 +33,7 @@ describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, 
   const read = <T>(url: string, work: (client: ReturnType<typeof readClientFor>) => Promise<T>) => withClient(readClientFor(url), work);
 
   // Sends `form` the way the send button does and returns the transaction.
-  async function send(form: TransferForm, wallet: Wallet, url: string) {
+  async function send(form: TransferForm, wallet: Wallet, url: string, chainId: bigint) {
     const hashes: string[] = [];
     await sendTransfer(form, wallet, wallet.address, {
       postStatus: () => undefined,
@@ -41,7 +42,7 @@ describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, 
       clearForm: () => undefined,
       syncBalances: () => undefined,
       cacheTransaction: async () => undefined,
-      connect: () => clientFor(url),
+      connect: () => clientFor(url, chainId),
     });
     const hash = hashes.at(-1);
     expect(hash).toBeTruthy();
@@ -58,14 +59,15 @@ describe.runIf(onDevnet)('send form checks on the devnet', { timeout: 60_000 }, 
     { asset: 'native' as const, chain: 'legacy' as const },
   ])('the $asset fee on the $chain chain is the gas limit times the fee of the transaction then signed', async ({ asset, chain }) => {
     const url = chain === 'legacy' ? await devnet().ensureLegacyChain() : devnet().chainUrl('main');
+    const chainId = BigInt(devnet().CHAINS[chain].chainId);
     const wallet = new Wallet((await devnet().freshAccount({ kvl: '10' })).privateKey);
     if (chain === 'legacy') {
-      await withClient(clientFor(url), (client) => client.send('anvil_setBalance', [wallet.address, '0x' + parseEther('5').toString(16)]));
+      await read(url, (client) => client.send('anvil_setBalance', [wallet.address, '0x' + parseEther('5').toString(16)]));
     }
     const form: TransferForm = { recipient: Wallet.createRandom().address, amount: '1.5', asset };
     const baseBefore = await read(url, async (client) => (await client.getBlock('latest'))!.baseFeePerGas);
-    const estimate = await estimateTransferFee(form, parseEther(form.amount), wallet, live(), () => clientFor(url));
-    const { tx, baseFee } = await send(form, wallet, url);
+    const estimate = await estimateTransferFee(form, parseEther(form.amount), wallet, live(), () => clientFor(url, chainId));
+    const { tx, baseFee } = await send(form, wallet, url, chainId);
 
     expect(estimate.gasLimit).toBe(tx.gasLimit);
     expect(estimate.fee).toBe(estimate.gasLimit * estimate.feePerGas);

@@ -4,14 +4,14 @@
 // soon as its signal is aborted.
 import { getBigInt } from 'ethers';
 import type { JsonRpcProvider } from 'ethers';
-import { defaultProvider, readClientFor, signerFor } from '../chain/clients';
+import { defaultProvider, readClientFor, signerFor, type ChainClient } from '../chain/clients';
 import { RPC_ENDPOINTS } from '../chain/endpoints';
 import type { ActiveWallet } from '../pageTypes';
 import { feePerGasOf } from './sendInsights';
 import { transferRequest } from './transfer';
 import type { TransferForm } from './transfer';
 
-async function withAbortableClient<T>(client: JsonRpcProvider, signal: AbortSignal, work: (client: JsonRpcProvider) => Promise<T>): Promise<T> {
+async function withAbortableClient<C extends JsonRpcProvider, T>(client: C, signal: AbortSignal, work: (client: C) => Promise<T>): Promise<T> {
   const stop = () => client.destroy();
   signal.addEventListener('abort', stop);
   try {
@@ -39,7 +39,7 @@ export function estimateTransferFee(
   value: bigint,
   wallet: ActiveWallet,
   signal: AbortSignal,
-  connect: () => JsonRpcProvider = defaultProvider,
+  connect: () => ChainClient = defaultProvider,
 ): Promise<FeeEstimate> {
   return withAbortableClient(connect(), signal, async (client) => {
     const signer = signerFor(wallet, client);

@@ -9,7 +9,7 @@ import { formatAmount } from '../catalogue/amounts';
 import { CONTRACTS, TOKEN_ABI, TOKEN_TRANSFER_ABI } from '../catalogue/contracts';
 import { syncBalances, type BalanceSinks } from '../chain/balances';
 import { clientFor, readClientFor, withClient } from '../chain/clients';
-import { RPC_ENDPOINTS } from '../chain/endpoints';
+import { MAIN_CHAIN_ID, RPC_ENDPOINTS } from '../chain/endpoints';
 import type { CachedTx, StatusLevel } from '../pageTypes';
 import { importDevnet, onDevnet, type Devnet } from '../tabs/devnetTesting';
 import { NATIVE_TRANSFER_GAS, sendTransfer, type TransferForm } from './transfer';
@@ -19,6 +19,7 @@ type Post = [StatusLevel, string, string];
 interface DevnetWithChains extends Devnet {
   chainUrl(name: 'main' | 'bsc' | 'legacy'): string;
   ensureLegacyChain(): Promise<string>;
+  CHAINS: Record<'main' | 'bsc' | 'legacy', { chainId: number }>;
 }
 
 // Records what a sync or transfer wrote into page state.
@@ -118,8 +119,16 @@ describe.runIf(onDevnet)('balance sync and transfers on the devnet', { timeout: 
   });
 
   describe('sendTransfer', () => {
+    interface Endpoint {
+      url?: string;
+      // The chain the endpoint is meant to serve.
+      chainId?: bigint;
+      // The host's history save; succeeds unless a test says otherwise.
+      saveFails?: boolean;
+    }
+
     // Runs one transfer the way the send button does and records its effects.
-    async function transfer(wallet: Wallet, form: TransferForm, url = RPC_ENDPOINTS[0]) {
+    async function transfer(wallet: Wallet, form: TransferForm, { url = RPC_ENDPOINTS[0], chainId = MAIN_CHAIN_ID, saveFails = false }: Endpoint = {}) {
       const posts: Post[] = [];
       const cached: CachedTx[] = [];
       const hashes: string[] = [];
@@ -131,8 +140,11 @@ describe.runIf(onDevnet)('balance sync and transfers on the devnet', { timeout: 
         setLastTxHash: (hash) => hashes.push(hash),
         clearForm: () => (cleared += 1),
         syncBalances: () => (synced += 1),
-        cacheTransaction: async (tx) => cached.push(tx),
-        connect: () => clientFor(url),
+        cacheTransaction: async (tx) => {
+          if (saveFails) throw 'database or disk is full';
+          cached.push(tx);
+        },
+        connect: () => clientFor(url, chainId),
       });
       return { posts, cached, hashes, cleared, synced };
     }
@@ -143,6 +155,13 @@ describe.runIf(onDevnet)('balance sync and transfers on the devnet', { timeout: 
 
     async function sentTx(hash: string, url = RPC_ENDPOINTS[0]) {
       return read(url, async (client) => (await client.getTransaction(hash))!);
+    }
+
+    // The legacy chain starts without the fresh account's coins.
+    async function fundOnLegacyChain(address: string): Promise<string> {
+      const url = await devnet.ensureLegacyChain();
+      await read(url, (client) => client.send('anvil_setBalance', [address, '0x' + parseEther('5').toString(16)]));
+      return url;
     }
 
     it('sends a token transfer of 1.5 as 1.5 x 10^18 units and caches it', async () => {
@@ -176,13 +195,12 @@ describe.runIf(onDevnet)('balance sync and transfers on the devnet', { timeout: 
       { chain: 'legacy' as const, type: 0, kind: 'legacy' },
     ])('sends native coin with gas limit 21000 as a $kind transaction on the $chain chain', async ({ chain, type }) => {
       const url = chain === 'legacy' ? await devnet.ensureLegacyChain() : devnet.chainUrl('main');
+      const chainId = BigInt(devnet.CHAINS[chain].chainId);
       const account = await devnet.freshAccount({});
       const wallet = new Wallet(account.privateKey);
-      if (chain === 'legacy') {
-        await withClient(clientFor(url), (client) => client.send('anvil_setBalance', [wallet.address, '0x' + parseEther('5').toString(16)]));
-      }
+      if (chain === 'legacy') await fundOnLegacyChain(wallet.address);
       const recipient = Wallet.createRandom().address;
-      const result = await transfer(wallet, { recipient, amount: '0.25', asset: 'native' }, url);
+      const result = await transfer(wallet, { recipient, amount: '0.25', asset: 'native' }, { url, chainId });
 
       expect(result.posts[0]).toEqual(['info', '正在构造主网 Gas 币 (KVL Native) 转账交易...', 'Constructing native Gas (KVL Native) transfer transaction...']);
       expect(result.posts.at(-1)?.[0]).toBe('success');
@@ -217,6 +235,34 @@ describe.runIf(onDevnet)('balance sync and transfers on the devnet', { timeout: 
         expect(result.posts.at(-1)?.[1]).toMatch(/^交易失败: /);
         if (amount !== '-1') expect(result.posts).toHaveLength(1); // refused before any "constructing" message
         expect(result.cached).toEqual([]);
+      }
+      expect(await nonce()).toBe(before);
+    });
+    it('reports a confirmed transfer whose history save fails as sent and clears the form', async () => {
+      const wallet = await freshWallet('10');
+      const recipient = Wallet.createRandom().address;
+      const result = await transfer(wallet, { recipient, amount: '2', asset: 'token' }, { saveFails: true });
+      expect(result.posts.at(-1)).toEqual(['success', '转账发送成功，区块确认完成！', 'Transfer sent successfully and block confirmed!']);
+      expect(await kvlOf(recipient)).toBe(parseEther('2'));
+      expect(result.hashes.at(-1)).toMatch(/^0x[0-9a-f]{64}$/);
+      expect([result.cached, result.cleared, result.synced]).toEqual([[], 1, 1]);
+      expect(console.error).toHaveBeenCalledWith('[DB] Cache failed:', 'database or disk is full');
+    });
+
+    it('refuses to sign for an endpoint that reports another chain, and sends nothing', async () => {
+      const wallet = await freshWallet('10');
+      const url = await fundOnLegacyChain(wallet.address);
+      const reported = devnet.CHAINS.legacy.chainId;
+      const nonce = () => read(url, (client) => client.getTransactionCount(wallet.address, 'pending'));
+      const before = await nonce();
+      for (const asset of ['native', 'token'] as const) {
+        const result = await transfer(wallet, { recipient: Wallet.createRandom().address, amount: '1', asset }, { url, chainId: MAIN_CHAIN_ID });
+        expect(result.posts.at(-1)).toEqual([
+          'error',
+          `交易失败: chain id mismatch: expected ${MAIN_CHAIN_ID}, endpoint reports ${reported}`,
+          `Transaction failed: chain id mismatch: expected ${MAIN_CHAIN_ID}, endpoint reports ${reported}`,
+        ]);
+        expect([result.hashes.filter(Boolean), result.cached, result.cleared]).toEqual([[], [], 0]);
       }
       expect(await nonce()).toBe(before);
     });

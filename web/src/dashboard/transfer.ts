@@ -2,10 +2,10 @@
 // account, follows it to its receipt and hands confirmed ones to the host's
 // cache.
 import { Contract } from 'ethers';
-import type { JsonRpcProvider, TransactionRequest, TransactionResponse, Wallet } from 'ethers';
+import type { TransactionRequest, TransactionResponse, Wallet } from 'ethers';
 import { CONTRACTS, TOKEN_TRANSFER_ABI } from '../catalogue/contracts';
 import { parseAmount } from '../catalogue/amounts';
-import { defaultProvider, signerFor } from '../chain/clients';
+import { defaultProvider, signerFor, type ChainClient } from '../chain/clients';
 import { errorMessage } from '../chain/errors';
 import { waitForReceipt } from '../chain/receipts';
 import { invokeHost } from '../invokeHost';
@@ -30,7 +30,7 @@ export interface TransferEffects {
   clearForm: () => void;
   syncBalances: () => void;
   cacheTransaction?: (tx: CachedTx) => Promise<unknown>;
-  connect?: () => JsonRpcProvider;
+  connect?: () => ChainClient;
   nowSeconds?: () => number;
 }
 
@@ -42,7 +42,7 @@ export async function transferRequest(form: TransferForm, value: bigint, signer:
   return token.transfer.populateTransaction(form.recipient, value);
 }
 
-async function send(form: TransferForm, value: bigint, wallet: ActiveWallet, provider: JsonRpcProvider, post: PostStatus): Promise<TransactionResponse> {
+async function send(form: TransferForm, value: bigint, wallet: ActiveWallet, provider: ChainClient, post: PostStatus): Promise<TransactionResponse> {
   const signer = signerFor(wallet, provider);
   if (form.asset === 'native') {
     post('info', '正在构造主网 Gas 币 (KVL Native) 转账交易...', 'Constructing native Gas (KVL Native) transfer transaction...');

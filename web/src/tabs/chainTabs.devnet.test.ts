@@ -1,16 +1,18 @@
 // The chain tabs' loads and actions against the devnet's real contracts and
 // relay. Runs when the page is built with the devnet profile
 // (KORVEL_PROFILE=config/profiles/devnet.json) and the devnet is up.
-import { Contract, Interface, Wallet, parseEther, type JsonRpcProvider } from 'ethers';
+import { Contract, Interface, Wallet, formatEther, parseEther } from 'ethers';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { CONTRACTS, STAKING_ABI, TOKEN_ABI } from '../catalogue/contracts';
-import { bscProvider, defaultProvider, signerFor, withClient } from '../chain/clients';
+import { CONTRACTS, MIRROR_BRIDGE_ABI, STAKING_ABI, TOKEN_ABI } from '../catalogue/contracts';
+import { bscProvider, clientFor, defaultProvider, signerFor, withClient, type ChainClient } from '../chain/clients';
+import { BSC_CHAIN_ID, BSC_RPC_ENDPOINT, MAIN_CHAIN_ID, RPC_ENDPOINTS } from '../chain/endpoints';
 import { loadMirrorBalance } from '../chain/balances';
 import type { StatusLevel } from '../pageTypes';
 import { burnFromMirror, lockToMirror } from './bridge/directions';
 import { castVote, loadProposals } from './governance/proposals';
 import { loadOwnedRights } from './nfts/rights';
-import { claimStakeReward, loadStakes, stakeTokens, unstakePosition } from './staking/stakes';
+import { claimAction, reloadPositions, stakeAction, unstakeAction, type StakingScene } from './staking/actions';
+import { claimStakeReward, loadStakes, stakeTokens, unstakePosition, type StakePosition } from './staking/stakes';
 import { runChainAction } from './tabActions';
 import { importDevnet, onDevnet, type Devnet } from './devnetTesting';
 
@@ -38,15 +40,16 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
     return new Wallet((await devnet.freshAccount({ kvl })).privateKey);
   }
 
-  const main = <T>(work: (client: JsonRpcProvider) => Promise<T>) => withClient(defaultProvider(), work);
+  const main = <T>(work: (client: ChainClient) => Promise<T>) => withClient(defaultProvider(), work);
+  const bsc = <T>(work: (client: ChainClient) => Promise<T>) => withClient(bscProvider(), work);
 
   async function kvlBalance(address: string): Promise<bigint> {
     return main((client) => new Contract(CONTRACTS.KVL_TOKEN, TOKEN_ABI, client).balanceOf(address));
   }
 
   // The calls an account sent from block `from` on, decoded by `abi`.
-  async function sentCalls(address: string, from: number, abi: Interface): Promise<string[]> {
-    return main(async (client) => {
+  async function sentCalls(address: string, from: number, abi: Interface, on = main): Promise<string[]> {
+    return on(async (client) => {
       const calls: string[] = [];
       const latest = await client.getBlockNumber();
       for (let n = from; n <= latest; n += 1) {
@@ -123,6 +126,54 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
       expect(synced).toBe(0);
     });
 
+    it('reloads the list after an action, so a claim on a row reaches the position that row shows', async () => {
+      const wallet = await freshWallet('100');
+      for (const [amount, days] of [['10', 30], ['20', 90], ['30', 180], ['40', 365]] as const) {
+        await main((client) => stakeTokens(signerFor(wallet, client), amount, days));
+      }
+      await devnet.timeTravel(31 * DAY);
+
+      const posts: Array<[StatusLevel, string, string]> = [];
+      let rows: StakePosition[] = [];
+      const scene: StakingScene = {
+        context: { setBusy: () => undefined, postStatus: (...post) => posts.push(post), syncBalances: () => undefined },
+        wallet,
+        address: wallet.address,
+        setPositions: (positions) => (rows = positions),
+      };
+      await reloadPositions(scene);
+      expect(rows.map((row) => [row.index, row.amount])).toEqual([[0, '10.0'], [1, '20.0'], [2, '30.0'], [3, '40.0']]);
+
+      // Unstaking position 0 moves every later position down by one.
+      await unstakeAction(scene, rows[0].index);
+      expect(posts.at(-1)).toEqual(['success', '取回质押成功！', 'Unstaked and exited successfully!']);
+      const row = rows[2];
+      expect([row.index, row.amount, row.lockDays]).toEqual([2, '40.0', 365]);
+
+      const staking = (client: ChainClient) => new Contract(CONTRACTS.KVL_STAKING, STAKING_ABI, client);
+      const before: Array<{ amount: bigint; lastClaim: bigint }> = await main((client) => staking(client).getStakes(wallet.address));
+      await claimAction(scene, row.index);
+      expect(posts.at(-1)).toEqual(['success', '利息提取成功！', 'Interest harvested successfully!']);
+      const after: Array<{ amount: bigint; lastClaim: bigint }> = await main((client) => staking(client).getStakes(wallet.address));
+      const claimed = after.filter((position, index) => position.lastClaim !== before[index].lastClaim);
+      expect(claimed.map((position) => formatEther(position.amount))).toEqual([row.amount]);
+    });
+
+    it('stakes through the tab action, clears the field and lists the new row at once', async () => {
+      const wallet = await freshWallet('100');
+      let rows: StakePosition[] = [];
+      let cleared = 0;
+      const scene: StakingScene = {
+        context: { setBusy: () => undefined, postStatus: () => undefined, syncBalances: () => undefined },
+        wallet,
+        address: wallet.address,
+        setPositions: (positions) => (rows = positions),
+      };
+      await stakeAction(scene, '12.5', 90, () => (cleared += 1));
+      expect(cleared).toBe(1);
+      expect(rows.map((row) => [row.index, row.amount, row.lockDays, row.apr])).toEqual([[0, '12.5', 90, 15]]);
+    });
+
     it('lists the seeded positions with their rates', async () => {
       const user = devnet.roleAccount('user').address;
       const positions = await main((client) => loadStakes(client, user));
@@ -172,9 +223,83 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
       await devnet.waitFor('the relay to release', async () => (await kvlBalance(wallet.address)) === parseEther('35'));
     });
 
-    it('fails a burn beyond the mirror balance before anything is sent', async () => {
+    it('sends only the approval for a burn beyond the mirror balance, which then fails at its estimate', async () => {
       const wallet = await freshWallet('0');
-      await expect(withClient(bscProvider(), (client) => burnFromMirror(signerFor(wallet, client), '1'))).rejects.toThrow();
+      const start = await bsc((client) => client.getBlockNumber());
+      await expect(bsc((client) => burnFromMirror(signerFor(wallet, client), '1'))).rejects.toThrow(/burn amount exceeds balance/);
+      const abi = new Interface([...TOKEN_ABI, ...MIRROR_BRIDGE_ABI]);
+      expect(await sentCalls(wallet.address, start + 1, abi, bsc)).toEqual([
+        `${CONTRACTS.KVL_MIRROR_TOKEN}:approve(${CONTRACTS.BSC_MIRROR_BRIDGE},${parseEther('1')})`,
+      ]);
+    });
+  });
+
+  describe('chain ids', () => {
+    // An endpoint that serves another chain than the one its client is for:
+    // the main chain's client on the second chain's node and the reverse.
+    const cases = [
+      {
+        name: 'a stake',
+        connect: () => clientFor(BSC_RPC_ENDPOINT, MAIN_CHAIN_ID),
+        send: (signer: Wallet) => stakeTokens(signer, '1', 30),
+        expected: MAIN_CHAIN_ID,
+        reported: BSC_CHAIN_ID,
+      },
+      {
+        name: 'a lock',
+        connect: () => clientFor(BSC_RPC_ENDPOINT, MAIN_CHAIN_ID),
+        send: (signer: Wallet) => lockToMirror(signer, '1'),
+        expected: MAIN_CHAIN_ID,
+        reported: BSC_CHAIN_ID,
+      },
+      {
+        name: 'a burn',
+        connect: () => clientFor(RPC_ENDPOINTS[0], BSC_CHAIN_ID),
+        send: (signer: Wallet) => burnFromMirror(signer, '1'),
+        expected: BSC_CHAIN_ID,
+        reported: MAIN_CHAIN_ID,
+      },
+      {
+        name: 'a vote',
+        connect: () => clientFor(BSC_RPC_ENDPOINT, MAIN_CHAIN_ID),
+        send: (signer: Wallet) => castVote(signer, 6, true),
+        expected: MAIN_CHAIN_ID,
+        reported: BSC_CHAIN_ID,
+      },
+    ];
+
+    it.each(cases)('$name for an endpoint of another chain is refused and sends nothing', async ({ connect, send, expected, reported }) => {
+      // Funded on both chains, so that the wrong chain would take the transaction.
+      const wallet = await freshWallet('10');
+      const nonce = () => withClient(connect(), (client) => client.getTransactionCount(wallet.address, 'pending'));
+      const before = await nonce();
+      await expect(withClient(connect(), (client) => send(signerFor(wallet, client)))).rejects.toThrow(
+        `chain id mismatch: expected ${expected}, endpoint reports ${reported}`,
+      );
+      expect(await nonce()).toBe(before);
+    });
+
+    it('puts the refusal into the action failure message', async () => {
+      const wallet = await freshWallet('10');
+      const posts: Array<[StatusLevel, string, string]> = [];
+      let reloads = 0;
+      await stakeAction(
+        {
+          context: { setBusy: () => undefined, postStatus: (...post) => posts.push(post), syncBalances: () => undefined },
+          wallet,
+          address: wallet.address,
+          setPositions: () => (reloads += 1),
+          connect: () => clientFor(BSC_RPC_ENDPOINT, MAIN_CHAIN_ID),
+        },
+        '1',
+        30,
+      );
+      expect(posts.at(-1)).toEqual([
+        'error',
+        `质押失败: chain id mismatch: expected ${MAIN_CHAIN_ID}, endpoint reports ${BSC_CHAIN_ID}`,
+        `Staking failed: chain id mismatch: expected ${MAIN_CHAIN_ID}, endpoint reports ${BSC_CHAIN_ID}`,
+      ]);
+      expect(reloads).toBe(0);
     });
   });
 });

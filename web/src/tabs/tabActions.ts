@@ -16,12 +16,13 @@ export interface ActionContext {
   syncBalances: () => void;
 }
 
+// Resolves with whether the work succeeded.
 export async function runChainAction(
   context: ActionContext,
   texts: ActionTexts,
   work: () => Promise<unknown>,
   afterSuccess?: () => void,
-): Promise<void> {
+): Promise<boolean> {
   context.setBusy(true);
   context.postStatus('info', ...texts.start);
   try {
@@ -29,9 +30,11 @@ export async function runChainAction(
     context.postStatus('success', ...texts.success);
     afterSuccess?.();
     context.syncBalances();
+    return true;
   } catch (error) {
     const message = errorMessage(error);
     context.postStatus('error', texts.failurePrefix[0] + message, texts.failurePrefix[1] + message);
+    return false;
   } finally {
     context.setBusy(false);
   }

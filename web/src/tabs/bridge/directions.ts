@@ -2,10 +2,10 @@
 // when short, then the lock or the burn); a relay outside the page acts on the
 // other chain.
 import { Contract } from 'ethers';
-import type { JsonRpcProvider, Signer, TransactionReceipt } from 'ethers';
+import type { Signer, TransactionReceipt } from 'ethers';
 import { approveThenAct } from '../../catalogue/allowance';
 import { BRIDGE_ABI, CONTRACTS, MIRROR_BRIDGE_ABI } from '../../catalogue/contracts';
-import { bscProvider, defaultProvider } from '../../chain/clients';
+import { bscProvider, defaultProvider, type ChainClient } from '../../chain/clients';
 
 export type BridgeDirection = 'l1-to-bsc' | 'bsc-to-l1';
 
@@ -37,7 +37,7 @@ export function burnFromMirror(signer: Signer, amountText: string): Promise<Tran
 
 export interface BridgePlan {
   // A fresh client on the chain whose side this direction sends.
-  connect: () => JsonRpcProvider;
+  connect: () => ChainClient;
   send: (signer: Signer, amountText: string) => Promise<TransactionReceipt>;
   success: [zh: string, en: string];
 }

@@ -3,19 +3,12 @@
 import { useEffect, type CSSProperties } from 'react';
 import { Layers } from 'lucide-react';
 import { showNumber } from '../../catalogue/amounts';
-import { defaultProvider, signerFor, withClient } from '../../chain/clients';
+import { defaultProvider, withClient } from '../../chain/clients';
 import { t, type ActiveWallet, type TabProps } from '../../pageTypes';
-import { runChainAction, runTabLoad } from '../tabActions';
+import { runTabLoad } from '../tabActions';
 import { memoryCell, useMemoryCell } from '../tabMemory';
-import {
-  claimStakeReward,
-  loadStakes,
-  LOCK_PERIODS,
-  showReward,
-  stakeTokens,
-  unstakePosition,
-  type StakePosition,
-} from './stakes';
+import { claimAction, stakeAction, unstakeAction, type StakingScene } from './actions';
+import { loadStakes, LOCK_PERIODS, showReward, type StakePosition } from './stakes';
 
 const positionsCell = memoryCell<StakePosition[]>([]);
 const amountCell = memoryCell('');
@@ -25,10 +18,6 @@ const card: CSSProperties = { padding: 24 };
 const heading: CSSProperties = { fontFamily: 'Orbitron, sans-serif', fontWeight: 700, fontSize: 16, margin: '0 0 18px' };
 const label: CSSProperties = { display: 'block', fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 };
 const cell: CSSProperties = { padding: '12px 10px', borderBottom: '1px solid var(--border-subtle)', textAlign: 'left' };
-
-function withSigner<T>(wallet: ActiveWallet, work: (signer: ReturnType<typeof signerFor>) => Promise<T>): Promise<T> {
-  return withClient(defaultProvider(), (client) => work(signerFor(wallet, client)));
-}
 
 export function StakingTab(props: TabProps) {
   const { lang, unlocked, activeAddress, activeWallet, setBusy, postStatus, syncBalances } = props;
@@ -45,48 +34,27 @@ export function StakingTab(props: TabProps) {
     // changes, never because the parent handed new callbacks.
   }, [activeAddress, unlocked]);
 
-  const context = { setBusy, postStatus, syncBalances };
+  const scene = (wallet: ActiveWallet): StakingScene => ({
+    context: { setBusy, postStatus, syncBalances },
+    wallet,
+    address: activeAddress,
+    setPositions: positionsCell.set,
+  });
 
   const stake = () => {
     const amountText = amountCell.get();
     if (amountText === '' || !activeWallet) return;
-    const days = lockDaysCell.get();
-    void runChainAction(
-      context,
-      {
-        start: ['正在发送质押交易...', 'Dispatching stake locking transaction...'],
-        success: ['成功新增质押仓位！', 'New staking position created successfully!'],
-        failurePrefix: ['质押失败: ', 'Staking failed: '],
-      },
-      () => withSigner(activeWallet, (signer) => stakeTokens(signer, amountText, days)),
-      () => amountCell.set(''),
-    );
+    void stakeAction(scene(activeWallet), amountText, lockDaysCell.get(), () => amountCell.set(''));
   };
 
   const claim = (index: number) => {
     if (!activeWallet) return;
-    void runChainAction(
-      context,
-      {
-        start: ['正在提取利息...', 'Harvesting pending interest...'],
-        success: ['利息提取成功！', 'Interest harvested successfully!'],
-        failurePrefix: ['提取失败: ', 'Harvest failed: '],
-      },
-      () => withSigner(activeWallet, (signer) => claimStakeReward(signer, index)),
-    );
+    void claimAction(scene(activeWallet), index);
   };
 
   const unstake = (index: number) => {
     if (!activeWallet) return;
-    void runChainAction(
-      context,
-      {
-        start: ['正在提取本金与收益...', 'Unstaking principal and accrued earnings...'],
-        success: ['取回质押成功！', 'Unstaked and exited successfully!'],
-        failurePrefix: ['取回质押失败: ', 'Unstaking exit failed: '],
-      },
-      () => withSigner(activeWallet, (signer) => unstakePosition(signer, index)),
-    );
+    void unstakeAction(scene(activeWallet), index);
   };
 
   return (
