@@ -215,21 +215,23 @@ export function UpdateDialog({ update, lang }: UpdateViewProps) {
           )}
         </div>
 
-        <div style={{ marginTop: 20 }}>
-          <div style={{ fontSize: 13, fontWeight: 600, marginBottom: 10 }}>
-            {t(lang, '版本更新亮点与安全补丁 (Release Notes):', 'Release Notes & Security Fixes:')}
-          </div>
-          {notes.map((note, index) => (
-            <div
-              key={index}
-              data-testid="update-note"
-              style={{ display: 'flex', alignItems: 'flex-start', gap: 8, fontSize: 13, marginBottom: 6, color: 'var(--text-secondary)' }}
-            >
-              <Sparkles size={12} className="text-cyan" style={{ flexShrink: 0, marginTop: 3 }} />
-              <span>{note}</span>
+        {notes.length > 0 && (
+          <div style={{ marginTop: 20 }} data-testid="update-notes">
+            <div style={{ fontSize: 13, fontWeight: 600, marginBottom: 10 }}>
+              {t(lang, '版本更新亮点与安全补丁 (Release Notes):', 'Release Notes & Security Fixes:')}
             </div>
-          ))}
-        </div>
+            {notes.map((note, index) => (
+              <div
+                key={index}
+                data-testid="update-note"
+                style={{ display: 'flex', alignItems: 'flex-start', gap: 8, fontSize: 13, marginBottom: 6, color: 'var(--text-secondary)' }}
+              >
+                <Sparkles size={12} className="text-cyan" style={{ flexShrink: 0, marginTop: 3 }} />
+                <span>{note}</span>
+              </div>
+            ))}
+          </div>
+        )}
 
         {update.downloading && (
           <div style={{ marginTop: 16 }} data-testid="update-progress">

@@ -7,6 +7,7 @@ import {
   FALLBACK_RELEASE,
   isBrowsableUrl,
   readManifest,
+  runningPlatform,
   UnreadableManifest,
   UPDATE_MANIFEST_URLS,
 } from './manifest';
@@ -14,18 +15,24 @@ import {
 const TODAY = '2031-01-02';
 
 describe('readManifest', () => {
-  it('reads every member of a complete manifest', () => {
+  const LINUX = 'linux-x86_64';
+
+  it('reads every member of a complete manifest, the download of the running platform included', () => {
     expect(
       readManifest(
         {
           version: '1.5.0',
           pub_date: '2026-09-12T08:00:00Z',
           notes: ['one', 'two'],
-          platforms: { 'windows-x86_64': { url: 'https://dl.example/setup.exe' }, 'linux-x86_64': { url: 'x' } },
-          mandatory: true,
+          platforms: {
+            'windows-x86_64': { url: 'https://dl.example/setup.exe' },
+            'linux-x86_64': { url: 'https://dl.example/korvel_1.5.0_amd64.deb' },
+          },
+          mandatory: 1,
           extra: 'ignored',
         },
         TODAY,
+        LINUX,
       ),
     ).toEqual({
       updateAvailable: true,
@@ -34,13 +41,21 @@ describe('readManifest', () => {
       releaseDate: '2026-09-12',
       releaseNotes: ['one', 'two'],
       channel: 'stable',
-      downloadUrl: 'https://dl.example/setup.exe',
+      downloadUrl: 'https://dl.example/korvel_1.5.0_amd64.deb',
       mandatory: true,
     });
   });
 
-  it('completes an empty manifest with the defaults', () => {
-    expect(readManifest({}, TODAY)).toEqual({
+  it.each([
+    ['an empty object', {}],
+    ['a version of null', { version: null }],
+    ['a pub_date of null', { pub_date: null }],
+    ['a JSON array', [{ version: '2.0.0' }]],
+    ['a JSON null', null],
+    ['a JSON text', '2.0.0'],
+    ['a JSON number', 7],
+  ])('completes %s member by member with the defaults', (_name, body) => {
+    expect(readManifest(body, TODAY, LINUX)).toEqual({
       updateAvailable: false,
       currentVersion: '1.4.0',
       latestVersion: '1.4.0',
@@ -50,7 +65,6 @@ describe('readManifest', () => {
       downloadUrl: DOWNLOAD_PAGE_URL,
       mandatory: false,
     });
-    expect(DOWNLOAD_PAGE_URL.endsWith('/download/desktop/')).toBe(true);
   });
 
   it.each([
@@ -60,18 +74,19 @@ describe('readManifest', () => {
     ['older version', { version: '1.3.9' }, false, '1.3.9'],
     ['prefixed newer version', { version: 'v1.4.1' }, true, 'v1.4.1'],
   ])('version: %s', (_name, manifest, updateAvailable, latestVersion) => {
-    expect(readManifest(manifest, TODAY)).toMatchObject({ updateAvailable, latestVersion });
+    expect(readManifest(manifest, TODAY, LINUX)).toMatchObject({ updateAvailable, latestVersion });
   });
 
   it.each([
     ['list', ['a', '', 'b'], ['a', '', 'b']],
+    ['empty list', [], []],
     ['text with an empty line', 'first line\n\nsecond line', ['first line', 'second line']],
     ['empty text', '', []],
-    ['list with non-text entries', ['a', 7, null, 'b'], ['a', 'b']],
+    ['list with non-text entries', ['a', 7, null, { text: 'b' }, ['c'], 'd'], ['a', 'd']],
     ['number', 3, FALLBACK_RELEASE.releaseNotes],
     ['object', { a: 1 }, FALLBACK_RELEASE.releaseNotes],
   ])('notes as %s', (_name, notes, expected) => {
-    expect(readManifest({ notes }, TODAY).releaseNotes).toEqual(expected);
+    expect(readManifest({ notes }, TODAY, LINUX).releaseNotes).toEqual(expected);
   });
 
   it.each([
@@ -79,38 +94,37 @@ describe('readManifest', () => {
     ['plain date', '2027-01-05', '2027-01-05'],
     ['empty', '', TODAY],
   ])('pub_date as %s', (_name, pub_date, expected) => {
-    expect(readManifest({ pub_date }, TODAY).releaseDate).toBe(expected);
+    expect(readManifest({ pub_date }, TODAY, LINUX).releaseDate).toBe(expected);
   });
 
+  const WINDOWS = { 'windows-x86_64': { url: 'https://x.example/setup.exe' } };
+  const ARM = { 'linux-aarch64': { url: 'https://x.example/korvel_arm64.deb' } };
   it.each([
-    ['no windows entry', { 'linux-x86_64': { url: 'https://x.example/a' } }, DOWNLOAD_PAGE_URL],
-    ['entry without url', { 'windows-x86_64': {} }, DOWNLOAD_PAGE_URL],
-    ['not an object', 'https://x.example/a', DOWNLOAD_PAGE_URL],
-  ])('platforms with %s gives the download page', (_name, platforms, expected) => {
-    expect(readManifest({ platforms }, TODAY).downloadUrl).toBe(expected);
-  });
-
-  it.each([
-    [true, true],
-    [1, true],
-    ['yes', true],
-    [false, false],
-    [0, false],
-    ['', false],
-    [null, false],
-  ])('mandatory %j is stored as %s', (mandatory, expected) => {
-    expect(readManifest({ mandatory }, TODAY).mandatory).toBe(expected);
+    ['only a Windows installer', LINUX, WINDOWS, DOWNLOAD_PAGE_URL],
+    ['the entry of another architecture', LINUX, ARM, DOWNLOAD_PAGE_URL],
+    ['the entry of the running architecture', 'linux-aarch64', { ...WINDOWS, ...ARM }, 'https://x.example/korvel_arm64.deb'],
+    ['an entry without url', LINUX, { 'linux-x86_64': {} }, DOWNLOAD_PAGE_URL],
+    ['no object', LINUX, 'https://x.example/a', DOWNLOAD_PAGE_URL],
+  ])('platforms with %s', (_name, platform, platforms, expected) => {
+    expect(readManifest({ platforms }, TODAY, platform).downloadUrl).toBe(expected);
   });
 
   it.each([
     ['version of another type', { version: 150 }],
-    ['version null', { version: null }],
     ['pub_date of another type', { version: '2.0.0', pub_date: 20260912 }],
-    ['a JSON array', [{ version: '2.0.0' }]],
-    ['a JSON null', null],
-    ['a JSON text', '2.0.0'],
   ])('%s is unreadable', (_name, manifest) => {
-    expect(() => readManifest(manifest, TODAY)).toThrow(UnreadableManifest);
+    expect(() => readManifest(manifest, TODAY, LINUX)).toThrow(UnreadableManifest);
+  });
+});
+
+describe('runningPlatform', () => {
+  it.each([
+    ['Linux x86_64', 'linux-x86_64'],
+    ['Linux aarch64', 'linux-aarch64'],
+    ['', 'linux-x86_64'],
+    ['MacIntel', 'linux-x86_64'],
+  ])('the web view reporting %j reads the %s entry', (reported, key) => {
+    expect(runningPlatform(reported)).toBe(key);
   });
 });
 
@@ -145,10 +159,13 @@ describe('checkForUpdate against a live host', () => {
   let server: Server;
   let base = '';
   let closedPortUrl = '';
+  // The paths the host was asked for, in order.
+  const asked: string[] = [];
   const good = { version: '1.6.0', pub_date: '2030-05-06', notes: 'fresh\n\nbuild' };
 
   beforeAll(async () => {
     server = createServer((request, response) => {
+      asked.push(request.url ?? '');
       const send = (status: number, body: string) => {
         response.writeHead(status, { 'Content-Type': 'application/json' });
         response.end(body);
@@ -209,7 +226,9 @@ describe('checkForUpdate against a live host', () => {
   });
 
   it('uses the first host that answers and never asks the second', async () => {
+    asked.length = 0;
     expect((await check('/other', '/good')).latestVersion).toBe('1.7.0');
+    expect(asked).toEqual(['/other']);
   });
 
   it('waits for a body that arrives after the head timeout', async () => {

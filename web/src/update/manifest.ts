@@ -37,7 +37,9 @@ export const FALLBACK_RELEASE: UpdateInfo = Object.freeze({
     '提升深空黑曜石与霓虹极光玻璃拟态微交互，优化物理弹簧反馈',
   ]) as string[],
   channel: 'stable',
-  downloadUrl: `${profile.mainWebHost}/download/desktop/KORVEL_Wallet_Setup_latest.exe`,
+  // The program runs on Linux only, so the built-in record points at the
+  // download page, never at a Windows installer.
+  downloadUrl: `${profile.mainWebHost}/download/desktop/`,
   mandatory: false,
 });
 
@@ -52,10 +54,11 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
 }
 
 // A present member of the wrong type means the host publishes something we do
-// not understand, so the next host gets its turn.
+// not understand, so the next host gets its turn. JSON null is no value, the
+// same as a missing member.
 function optionalText(manifest: Record<string, unknown>, name: string): string {
   const value = manifest[name];
-  if (value === undefined) return '';
+  if (value === undefined || value === null) return '';
   if (typeof value !== 'string') throw new UnreadableManifest(`manifest ${name} is not a text`);
   return value;
 }
@@ -67,10 +70,20 @@ function readNotes(notes: unknown): string[] {
   return [...FALLBACK_RELEASE.releaseNotes];
 }
 
-function readDownloadUrl(platforms: unknown): string {
-  // Releases are published under this one platform key for every system.
-  if (isPlainObject(platforms)) {
-    const entry = platforms['windows-x86_64'];
+// The manifest's platform key of the system the page runs on: "linux-" and
+// the machine name the web view reports ("Linux x86_64" gives linux-x86_64).
+// The program is built for Linux only; an unreadable report means the
+// architecture of the published package, x86_64.
+export function runningPlatform(reported: string = globalThis.navigator?.platform ?? ''): string {
+  const machine = /^Linux\s+(\S+)/.exec(reported.trim())?.[1];
+  return `linux-${machine ?? 'x86_64'}`;
+}
+
+// The entry of the running platform, else the download page, where the user
+// picks what fits: another system's installer is never offered.
+function readDownloadUrl(platforms: unknown, platform: string): string {
+  if (isPlainObject(platforms) && Object.hasOwn(platforms, platform)) {
+    const entry = platforms[platform];
     if (isPlainObject(entry) && typeof entry.url === 'string' && entry.url !== '') return entry.url;
   }
   return DOWNLOAD_PAGE_URL;
@@ -80,10 +93,12 @@ export function todayUtc(now: Date = new Date()): string {
   return now.toISOString().slice(0, 10);
 }
 
-// Builds the release record from a parsed manifest body; throws
-// UnreadableManifest when the body cannot be one.
-export function readManifest(manifest: unknown, today: string): UpdateInfo {
-  if (!isPlainObject(manifest)) throw new UnreadableManifest('manifest is not a JSON object');
+// Builds the release record from a parsed manifest body, completing it member
+// by member with the defaults (a body that is JSON but no object has no
+// members, so it gives the defaults throughout); throws UnreadableManifest
+// when `version` or `pub_date` is of another type than text.
+export function readManifest(body: unknown, today: string, platform: string = runningPlatform()): UpdateInfo {
+  const manifest: Record<string, unknown> = isPlainObject(body) ? body : {};
   const version = optionalText(manifest, 'version');
   const pubDate = optionalText(manifest, 'pub_date');
   const latestVersion = version === '' ? CLIENT_VERSION : version;
@@ -94,7 +109,7 @@ export function readManifest(manifest: unknown, today: string): UpdateInfo {
     releaseDate: pubDate === '' ? today : pubDate.slice(0, 10),
     releaseNotes: readNotes(manifest.notes),
     channel: 'stable',
-    downloadUrl: readDownloadUrl(manifest.platforms),
+    downloadUrl: readDownloadUrl(manifest.platforms, platform),
     mandatory: Boolean(manifest.mandatory),
   };
 }
