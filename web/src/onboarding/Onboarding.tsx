@@ -9,6 +9,8 @@ import { errorMessage } from '../chain/errors';
 import type { Lang, PostStatus } from '../pageTypes';
 import { t } from '../pageTypes';
 import { warmUpDerivation } from './derive';
+import { guardReplace, WALLET_FOUND_TEXTS } from './replaceGuard';
+import { secretField } from './secretField';
 import { chooseView } from './views';
 
 type ImportType = 'mnemonic' | 'privateKey';
@@ -29,11 +31,13 @@ export interface OnboardingProps {
 
 export function Onboarding(props: OnboardingProps) {
   const { lang, walletExists, setWalletExists, existsCheckFailed, setExistsCheckFailed, setBusy, postStatus, openWallet } = props;
-  const [password, setPassword] = useState('');
+  // One password shared by the three forms, and the text to import; neither
+  // is page state that React would write into the document.
+  const [password] = useState(secretField);
+  const [importText] = useState(secretField);
   const [generatedPhrase, setGeneratedPhrase] = useState('');
   const [importMode, setImportMode] = useState(false);
   const [importType, setImportType] = useState<ImportType>('mnemonic');
-  const [importText, setImportText] = useState('');
   const view = chooseView({ walletExists, generatedPhrase, importMode });
 
   // Prepare the key derivation while the user reads and types, after the
@@ -44,42 +48,48 @@ export function Onboarding(props: OnboardingProps) {
   }, []);
   const say = (zh: string, en: string) => window.alert(t(lang, zh, en));
 
-  // create_wallet replaces any keystore without asking. When the start-up
-  // query failed, look again, and ask the user when the answer is still
-  // unknown, so that an existing wallet is never replaced silently.
+  // Before create_wallet, which replaces any keystore: when the start-up
+  // query failed, look again, and ask the user when it fails again.
   async function mayReplaceKeystore(): Promise<boolean> {
-    if (!existsCheckFailed) return true;
-    try {
-      const exists = await invokeHost<boolean>('check_wallet_exists');
-      setExistsCheckFailed(false);
-      if (exists === true) {
-        setWalletExists(true);
-        return false;
-      }
-      return true;
-    } catch (error) {
-      console.error('check_wallet_exists failed:', error);
-      return window.confirm(
-        t(
-          lang,
-          '无法确认本机是否已有钱包文件 (wallet.json)。继续将覆盖可能存在的钱包，确定继续吗？',
-          'Could not check for an existing wallet file (wallet.json). Continuing replaces any wallet that may exist. Continue?',
+    const outcome = await guardReplace({
+      checkFailed: existsCheckFailed,
+      checkWalletExists: () => invokeHost<boolean>('check_wallet_exists'),
+      answered: () => setExistsCheckFailed(false),
+      confirmReplace: () =>
+        window.confirm(
+          t(
+            lang,
+            '无法确认本机是否已有钱包文件 (wallet.json)。继续将覆盖可能存在的钱包，确定继续吗？',
+            'Could not check for an existing wallet file (wallet.json). Continuing replaces any wallet that may exist. Continue?',
+          ),
         ),
-      );
+    });
+    if (outcome === 'wallet-found') {
+      setWalletExists(true);
+      say(...WALLET_FOUND_TEXTS);
     }
+    return outcome === 'proceed';
+  }
+
+  // Once a wallet is open the typed secrets have done their work.
+  function forgetSecrets() {
+    password.clear();
+    importText.clear();
   }
 
   async function unlockVault() {
-    if (password === '') return;
+    const typed = password.read();
+    if (typed === '') return;
     setBusy(true);
     let secret: string;
     try {
-      secret = await invokeHost<string>('unlock_wallet', { password });
+      secret = await invokeHost<string>('unlock_wallet', { password: typed });
     } catch (error) {
       say('密码错误或无法解密: ' + errorMessage(error), 'Password incorrect or decrypt failed: ' + errorMessage(error));
       setBusy(false);
       return;
     }
+    forgetSecrets();
     await openWallet(secret);
     setBusy(false);
   }
@@ -96,43 +106,45 @@ export function Onboarding(props: OnboardingProps) {
   }
 
   async function confirmCreate() {
-    if (password === '') {
+    if (password.read() === '') {
       say('请输入密码以保护密钥', 'Please enter a password to protect keys');
       return;
     }
     if (!(await mayReplaceKeystore())) return;
     setBusy(true);
     try {
-      await invokeHost('create_wallet', { mnemonic: generatedPhrase, password });
+      await invokeHost('create_wallet', { mnemonic: generatedPhrase, password: password.read() });
     } catch (error) {
       say('钱包创建失败: ' + errorMessage(error), 'Wallet creation failed: ' + errorMessage(error));
       setBusy(false);
       return;
     }
+    forgetSecrets();
     await openWallet(generatedPhrase);
     setWalletExists(true);
     setBusy(false);
   }
 
   async function confirmImport() {
-    const secret = importText.trim();
+    const secret = importText.read().trim();
     if (secret === '') {
       say('请输入助记词或私钥！', 'Please input mnemonic or private key!');
       return;
     }
-    if (password === '') {
+    if (password.read() === '') {
       say('请设置解密密码！', 'Please set a decryption password!');
       return;
     }
     if (!(await mayReplaceKeystore())) return;
     setBusy(true);
     try {
-      await invokeHost('create_wallet', { mnemonic: secret, password });
+      await invokeHost('create_wallet', { mnemonic: secret, password: password.read() });
     } catch (error) {
       say('钱包导入失败: ' + errorMessage(error), 'Import failed: ' + errorMessage(error));
       setBusy(false);
       return;
     }
+    forgetSecrets();
     await openWallet(secret);
     setWalletExists(true);
     setImportMode(false);
@@ -150,8 +162,8 @@ export function Onboarding(props: OnboardingProps) {
       className="cyber-input"
       data-testid="password-input"
       placeholder={placeholder}
-      value={password}
-      onChange={(event) => setPassword(event.target.value)}
+      ref={password.attach}
+      onChange={password.onInput}
       onKeyDown={onKeyDown}
     />
   );
@@ -249,8 +261,8 @@ export function Onboarding(props: OnboardingProps) {
                 rows={3}
                 style={{ resize: 'none' }}
                 placeholder={importType === 'mnemonic' ? 'word1 word2 word3...' : '0x...'}
-                value={importText}
-                onChange={(event) => setImportText(event.target.value)}
+                ref={importText.attach}
+                onChange={importText.onInput}
               />
             </div>
             <div>
