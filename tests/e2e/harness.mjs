@@ -141,20 +141,49 @@ export async function typeInto(session, css, text) {
   return session.type(element, text);
 }
 
-// Imports `secret` (phrase or key) from the welcome view and waits for the
-// main screen and its first sync.
-export async function importWallet(session, secret, password = 'import-password') {
-  const byTestId = (id) => `[data-testid="${id}"]`;
-  await waitFor(async () => (await session.execute('const e = document.querySelector("[data-testid=onboarding]"); return e && e.dataset.view')) === 'welcome', {
-    what: 'the welcome view',
-    timeout: 30000,
+// ---- the page, as the scenarios walk it ---------------------------------------
+
+export const byTestId = (id) => `[data-testid="${id}"]`;
+
+// textContent of the element matching `css`, or null.
+export function pageText(session, css) {
+  return session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
+}
+
+// The onboarding card's view ("unlock", "welcome", "backup", "import"), or
+// null once the main screen is shown.
+export function onboardingView(session) {
+  return session.execute('const e = document.querySelector("[data-testid=onboarding]"); return e ? e.dataset.view : null;');
+}
+
+export async function waitForView(session, view, timeout = 30000) {
+  await waitFor(async () => (await onboardingView(session)) === view, { what: `the ${view} view`, timeout });
+}
+
+// Presses a tab's navigation button and waits until the content area shows
+// that tab; the tab's loader starts on that render.
+export async function openTab(session, tab) {
+  await press(session, `button[data-tab="${tab}"]`);
+  await waitFor(async () => (await session.execute('return document.querySelector(".content").dataset.tab')) === tab, {
+    what: `the ${tab} tab`,
   });
+}
+
+// From the welcome view, imports `secret` (phrase or key) under `password`
+// the way a user does, accepts the success alert and waits for the main
+// screen and, unless told otherwise (a secret that derives no account starts
+// no sync), for the end of its first balance sync.
+export async function importWallet(session, secret, password = 'import-password', { firstSync = true } = {}) {
+  await waitForView(session, 'welcome');
   await press(session, byTestId('import-button'));
+  await waitForView(session, 'import');
   await typeInto(session, byTestId('import-text'), secret);
   await typeInto(session, byTestId('password-input'), password);
   await press(session, byTestId('confirm-import-button'));
   const alert = await waitFor(() => session.alertText(), { what: 'the import alert', timeout: 60000 });
   await session.acceptAlert();
-  if (alert !== '钱包导入成功！') throw new Error(`import failed: ${alert}`);
-  await waitFor(async () => (await textOf(session, byTestId('status-line'))) === '余额与链上状态同步完成', { what: 'the first sync', timeout: 60000 });
+  if (alert !== '钱包导入成功！') throw new Error(`the import ended with the alert ${JSON.stringify(alert)}`);
+  await waitFor(() => session.execute('return !!document.querySelector("[data-testid=navigation]")'), { what: 'the main screen' });
+  if (!firstSync) return;
+  await waitFor(async () => (await pageText(session, byTestId('status-line'))) === '余额与链上状态同步完成', { what: 'the first sync', timeout: 60000 });
 }

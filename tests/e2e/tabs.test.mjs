@@ -13,19 +13,16 @@ import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launchApp, press, typeInto, waitFor } from './harness.mjs';
+import { byTestId, importWallet, invoke, launchApp, openTab, pageText as text, press, typeInto, waitFor } from './harness.mjs';
 import * as devnet from '../../devnet/lib/testing.mjs';
 
 const ROOT = join(import.meta.dirname, '../..');
 const { formatEther } = createRequire(join(ROOT, 'web/package.json'))('ethers');
 
-const byTestId = (id) => `[data-testid="${id}"]`;
 const SYNCED_ZH = '余额与链上状态同步完成';
 const OTHER_KEY = '0x' + '5a'.repeat(32);
 const OPEN_PROPOSAL = 6; // open, not quadratic, the test account has not voted
 
-const text = (session, css) =>
-  session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
 const value = (session, css) => session.execute('return document.querySelector(arguments[0]).value', [css]);
 const count = (session, css) => session.execute('return document.querySelectorAll(arguments[0]).length', [css]);
 const statusLine = (session) => text(session, byTestId('status-line'));
@@ -43,15 +40,6 @@ async function waitUnlessFailed(session, done, failurePrefixes, what) {
   ).then((outcome) => {
     if (outcome?.failed) assert.fail(`${what}: ${outcome.failed}`);
     return outcome;
-  });
-}
-
-// The content area shows the tab once its button is pressed; the tab's loader
-// starts on that render.
-async function openTab(session, tab) {
-  await press(session, `button[data-tab="${tab}"]`);
-  await waitFor(async () => (await session.execute('return document.querySelector(".content").dataset.tab')) === tab, {
-    what: `the ${tab} tab`,
   });
 }
 
@@ -91,21 +79,17 @@ describe('feature tabs in the real window', () => {
       ok: 'Audio encrypted successfully',
     });
 
-    await waitFor(async () => (await session.execute('const e = document.querySelector("[data-testid=onboarding]"); return e && e.dataset.view')) === 'welcome', {
-      what: 'the welcome view',
-      timeout: 30000,
-    });
-    await press(session, byTestId('import-button'));
-    await typeInto(session, byTestId('import-text'), devnet.TEST_MNEMONIC);
-    await typeInto(session, byTestId('password-input'), 'tabs-password');
-    await press(session, byTestId('confirm-import-button'));
-    assert.equal(await waitFor(() => session.alertText(), { what: 'the import alert', timeout: 60000 }), '钱包导入成功！');
-    await session.acceptAlert();
-    await waitFor(async () => (await statusLine(session)) === SYNCED_ZH, { what: 'the first sync', timeout: 60000 });
+    await importWallet(session, devnet.TEST_MNEMONIC, 'tabs-password');
   });
   after(() => app?.close());
 
-  test('staking: a new position is listed at the next load of the tab', async () => {
+  const rowCells = (index) =>
+    session.execute('const r = document.querySelectorAll(arguments[0])[arguments[1]]; return r ? [...r.cells].slice(0, 4).map((c) => c.textContent) : null;', [
+      byTestId('stake-row'),
+      index,
+    ]);
+
+  test('staking: a new position is listed as soon as the stake is confirmed', async () => {
     await openTab(session, 'staking');
     const rows = byTestId('stake-row');
     // The seeded account has positions, so a loaded list is never empty.
@@ -116,12 +100,44 @@ describe('feature tabs in the real window', () => {
     await press(session, byTestId('stake-confirm'));
     // The field is cleared only after the stake is confirmed.
     await waitUnlessFailed(session, async () => (await value(session, '#stake-amount')) === '', '质押失败', 'the stake');
-    assert.equal(await count(session, rows), before, 'an action does not reload the list');
-
-    await reopenTab(session, 'staking');
     await waitFor(async () => (await count(session, rows)) === before + 1, { what: 'the new position', timeout: 60000 });
-    const last = await session.execute('return [...[...document.querySelectorAll(arguments[0])].at(-1).cells].slice(0, 4).map((c) => c.textContent)', [rows]);
-    assert.deepEqual(last, [`#${before}`, '12.5 KVL', '90 天', '15%']);
+    assert.deepEqual(await rowCells(before), [`#${before}`, '12.5 KVL', '90 天', '15%']);
+  });
+
+  test('staking: after an unstake the rows name the renumbered positions, so a claim reaches the one its row shows', async () => {
+    const { contract: staking, done } = mainContract('KVL_STAKING', devnet.fragments.STAKING_ABI);
+    try {
+      const account = devnet.testAccount(0).address;
+      await openTab(session, 'staking');
+      const rows = byTestId('stake-row');
+      const before = await waitFor(() => count(session, rows), { what: 'the positions list', timeout: 60000 });
+      const thirdBefore = await rowCells(2);
+
+      // Position 0 is the seeded one whose lock has ended.
+      const [, unstakeFirst] = await session.findAllIn(await session.find(rows), 'button');
+      await session.click(unstakeFirst);
+      await waitUnlessFailed(session, async () => (await count(session, rows)) === before - 1, '取回质押失败', 'the unstake');
+      const third = await rowCells(2);
+      assert.equal(third[0], '#2');
+      assert.notDeepEqual(third, thirdBefore, 'the third row now shows the position that moved into place 2');
+
+      const lastClaims = async () => (await staking.getStakes(account)).map((position) => position.lastClaim);
+      const claimsBefore = await lastClaims();
+      const [claimThird] = await session.findAllIn((await session.findAll(rows))[2], 'button');
+      await session.click(claimThird);
+      await waitUnlessFailed(
+        session,
+        async () => (await lastClaims()).some((claimed, index) => claimed !== claimsBefore[index]),
+        '提取失败',
+        'the claim',
+      );
+      const claimed = (await lastClaims()).flatMap((claimed, index) => (claimed !== claimsBefore[index] ? [index] : []));
+      assert.deepEqual(claimed, [2]);
+      const position = (await staking.getStakes(account))[2];
+      assert.deepEqual(third.slice(1, 3), [`${await shown(session, formatEther(position.amount))} KVL`, `${position.lockDays} 天`]);
+    } finally {
+      done();
+    }
   });
 
   test('governance: a vote changes the totals at the next load of the tab', async () => {

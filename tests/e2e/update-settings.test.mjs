@@ -3,26 +3,16 @@
 // header and from Settings, and the masked backup text with its reveal control.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchApp, press, typeInto, waitFor } from './harness.mjs';
+import { byTestId, importWallet, launchApp, openTab, pageText as text, press, waitFor } from './harness.mjs';
 import { elementId } from './webdriver.mjs';
 import * as devnet from '../../devnet/lib/testing.mjs';
 
-const byTestId = (id) => `[data-testid="${id}"]`;
 const MANIFEST_HOSTS = ['web', 'gateway'];
 
-const text = (session, css) =>
-  session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
 const present = (session, css) => session.execute('return !!document.querySelector(arguments[0])', [css]);
 
 async function setManifests(manifest) {
   for (const host of MANIFEST_HOSTS) await devnet.setManifest(host, manifest);
-}
-
-async function openTab(session, tab) {
-  await press(session, `button[data-tab="${tab}"]`);
-  await waitFor(async () => (await session.execute('return document.querySelector(".content").dataset.tab')) === tab, {
-    what: `the ${tab} tab`,
-  });
 }
 
 // What the open dialog says: target version, pill and notes.
@@ -57,22 +47,9 @@ describe('update check and settings in the real window', () => {
     await setManifests(devnet.seedData.defaultManifest());
     app = await launchApp();
     session = app.session;
-    await waitFor(async () => (await session.execute('const e = document.querySelector("[data-testid=onboarding]"); return e && e.dataset.view')) === 'welcome', {
-      what: 'the welcome view',
-      timeout: 30000,
-    });
-    await press(session, byTestId('import-button'));
-    await typeInto(session, byTestId('import-text'), devnet.TEST_MNEMONIC);
-    await typeInto(session, byTestId('password-input'), 'settings-password');
-    await press(session, byTestId('confirm-import-button'));
-    assert.equal(await waitFor(() => session.alertText(), { what: 'the import alert', timeout: 60000 }), '钱包导入成功！');
-    await session.acceptAlert();
     // The first balance sync ends with a message of its own; the checks'
     // messages are read after it.
-    await waitFor(async () => (await text(session, byTestId('status-line'))) === '余额与链上状态同步完成', {
-      what: 'the first sync',
-      timeout: 60000,
-    });
+    await importWallet(session, devnet.TEST_MNEMONIC, 'settings-password');
   });
   after(async () => {
     await app?.close();
@@ -140,6 +117,22 @@ describe('update check and settings in the real window', () => {
       }
     });
   }
+
+  test('the about paragraph names the product, its brand owner and its developer, in both languages', async () => {
+    const { branding } = devnet.profile();
+    await openTab(session, 'settings');
+    const about = {};
+    for (const lang of ['zh', 'en']) {
+      about[lang] = await text(session, byTestId('about-paragraph'));
+      await press(session, byTestId('lang-switch'));
+    }
+    assert.deepEqual(about, { zh: branding.aboutZh, en: branding.aboutEn });
+    for (const paragraph of Object.values(about)) {
+      for (const name of ['KORVEL Premium Wallet', branding.brandOwner, branding.developer]) assert.ok(paragraph.includes(name), `${name} in ${paragraph}`);
+    }
+    assert.match(about.en, /premium decentralised digital-asset terminal/);
+    assert.match(about.en, /digital audio assets, music-rights NFT playback, staking, bridging and governance/);
+  });
 
   test('the backup phrase is masked, shown by the reveal control, and masked again when the tab is reopened', async () => {
     const phrase = devnet.TEST_MNEMONIC;

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { invoke, launchApp, makeHome, press, sleep, typeInto, waitFor } from './harness.mjs';
+import { byTestId, importWallet, invoke, launchApp, makeHome, pageText, press, sleep, typeInto, waitFor, waitForView } from './harness.mjs';
 import * as devnet from '../../devnet/lib/testing.mjs';
 
 const ROOT = join(import.meta.dirname, '../..');
@@ -16,21 +16,7 @@ const TEST_ADDRESS = HDNodeWallet.fromPhrase(TEST_PHRASE).address; // m/44'/60'/
 const shortForm = (address) => address.slice(0, 10) + '...' + address.slice(34);
 const SYNCED_ZH = '余额与链上状态同步完成';
 
-const byTestId = (id) => `[data-testid="${id}"]`;
-
 const pressTestId = (session, id) => press(session, byTestId(id));
-
-function pageText(session, css) {
-  return session.execute('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', [css]);
-}
-
-function onboardingView(session) {
-  return session.execute('const e = document.querySelector("[data-testid=onboarding]"); return e ? e.dataset.view : null;');
-}
-
-async function waitForView(session, view) {
-  await waitFor(async () => (await onboardingView(session)) === view, { what: `the ${view} view` });
-}
 
 async function waitForText(session, css, expected, what = css) {
   let last = null;
@@ -75,16 +61,8 @@ async function homeWithWallet(secret, password) {
   return home;
 }
 
-async function importSecret(session, secret, password = 'import-password') {
-  await waitForView(session, 'welcome');
-  await pressTestId(session, 'import-button');
-  await waitForView(session, 'import');
-  await typeInto(session, byTestId('import-text'), secret);
-  await typeInto(session, byTestId('password-input'), password);
-  await pressTestId(session, 'confirm-import-button');
-  assert.equal(await acceptAlert(session), '钱包导入成功！');
-  await waitFor(() => session.execute('return !!document.querySelector("[data-testid=navigation]")'), { what: 'the main screen' });
-}
+// The callers wait for what they check; an import that derives nothing starts no sync.
+const importSecret = (session, secret) => importWallet(session, secret, 'import-password', { firstSync: false });
 
 describe('onboarding in the real window', () => {
   test('a new user creates a wallet and reaches the dashboard, in both languages', async () => {

@@ -1,7 +1,11 @@
 #include "shell/page_files.hpp"
 #include "shell/scheme_response.hpp"
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -29,12 +33,33 @@ TEST(PageFiles, RequestPathToResourceName) {
     for (const auto& c : cases) EXPECT_EQ(page_file_name(c.path), c.name) << c.path;
 }
 
-TEST(PageFiles, ContentTypesByExtension) {
-    EXPECT_EQ(page_content_type("/index.html"), "text/html");
-    EXPECT_EQ(page_content_type("/assets/index-Bz5aDQt6.js"), "text/javascript");
-    EXPECT_EQ(page_content_type("/assets/index-SWU63UoU.css"), "text/css");
-    EXPECT_EQ(page_content_type("/logo.png"), "image/png");
-    EXPECT_EQ(page_content_type("/assets/font.woff2"), "font/woff2");
+// Every file under `path` in the linked resource bundle, recursively.
+void embedded_files(const std::string& path, std::vector<std::string>& out) {
+    char** children = g_resources_enumerate_children(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (children == nullptr) return;
+    for (char** child = children; *child != nullptr; ++child) {
+        const std::string name = path + "/" + *child;
+        if (name.back() == '/') {
+            embedded_files(name.substr(0, name.size() - 1), out);
+        } else {
+            out.push_back(name);
+        }
+    }
+    g_strfreev(children);
+}
+
+// What the page build emits is served with a type of its kind: a file the
+// type table does not know goes out as application/octet-stream, which the
+// web view refuses for a module script or a style sheet, and a new kind of
+// asset would break the page without this.
+TEST(PageFiles, EveryEmbeddedFileIsServedWithItsType) {
+    const std::string root = "/app/korvel/web";
+    std::vector<std::string> files;
+    embedded_files(root, files);
+    ASSERT_FALSE(files.empty());
+    for (const auto& file : files) {
+        EXPECT_NE(page_content_type(file.substr(root.size())), "application/octet-stream") << file;
+    }
     EXPECT_EQ(page_content_type("/README"), "application/octet-stream");
 }
 

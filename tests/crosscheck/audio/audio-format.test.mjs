@@ -1,15 +1,14 @@
 // Protected audio files written by the host open with Node's own AES-GCM under
 // SHA-256(key text + salt), the all-zero nonce and the tag at the end.
-import { spawnSync } from 'node:child_process';
 import { createDecipheriv, createHash, randomBytes } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { runHost as runHostIn } from '../../support/hostctl.mjs';
 
 const buildDir = process.env.KORVEL_BUILD_DIR ?? resolve('build');
-const hostctl = join(buildDir, 'korvel-hostctl');
 
 // The salt of the profile this build was configured with.
 function buildSalt() {
@@ -25,12 +24,7 @@ const salt = buildSalt();
 const work = mkdtempSync(join(tmpdir(), 'korvel-audio-crosscheck-'));
 after(() => rmSync(work, { recursive: true, force: true }));
 
-function runHost(calls) {
-  const input = calls.map((call) => JSON.stringify(call)).join('\n') + '\n';
-  const run = spawnSync(hostctl, [], { input, cwd: work, env: { ...process.env, HOME: work }, encoding: 'utf8' });
-  assert.equal(run.status, 0, run.stderr);
-  return run.stdout.trim().split('\n').map((line) => JSON.parse(line));
-}
+const runHost = (calls) => runHostIn(work, calls, { cwd: work });
 
 function open(file, keyText) {
   const key = createHash('sha256').update(Buffer.concat([Buffer.from(keyText, 'utf8'), Buffer.from(salt, 'ascii')])).digest();

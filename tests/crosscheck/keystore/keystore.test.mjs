@@ -1,19 +1,17 @@
 // The keystore against an independent implementation (Node's scrypt and
 // AES-256-GCM): what the host seals opens in Node, what Node seals opens in the
 // host; and the host's recovery phrases are valid BIP-39 phrases to ethers.
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { hostSession as runHost } from '../../support/hostctl.mjs';
 import { layout, open, seal } from './node-keystore.mjs';
 
 const { Mnemonic } = createRequire(resolve('web/package.json'))('ethers');
 
-const buildDir = process.env.KORVEL_BUILD_DIR ?? resolve('build');
-const hostctl = join(buildDir, 'korvel-hostctl');
 const MIGRATION = 'Migration: Detected old plain JSON keystore. Upgrading and encrypting with Windows DPAPI...';
 
 const work = mkdtempSync(join(tmpdir(), 'korvel-keystore-crosscheck-'));
@@ -21,17 +19,6 @@ after(() => rmSync(work, { recursive: true, force: true }));
 let homes = 0;
 const freshHome = () => join(work, `home-${++homes}`);
 
-// One hostctl session: the answers in order, and the diagnostic lines apart.
-function runHost(home, calls) {
-  const input = calls.map((call) => JSON.stringify(call)).join('\n') + '\n';
-  const run = spawnSync(hostctl, [], { input, env: { ...process.env, HOME: home }, encoding: 'utf8' });
-  assert.equal(run.status, 0, run.stderr);
-  const lines = run.stdout.split('\n').filter((line) => line !== '');
-  return {
-    answers: lines.filter((line) => line.startsWith('{')).map((line) => JSON.parse(line)),
-    diagnostics: lines.filter((line) => !line.startsWith('{')),
-  };
-}
 
 const SECRETS = [
   ['recovery phrase', 'legal winner thank year wave sausage worth useful legal winner thank yellow', 'pw'],

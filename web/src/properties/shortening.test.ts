@@ -1,34 +1,30 @@
-import { getAddress } from 'ethers';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { shortAddress, shortHash } from '../dashboard/format';
 import { headerAddress } from '../onboarding/address';
 import { shortCreator } from '../tabs/nfts/rights';
 
+// Hexadecimal digits in any case: checksum case from the chain, lower case as
+// a user types, upper case from a pasted source.
 const hexDigits = (length: number) =>
-  fc.string({ unit: fc.constantFrom(...'0123456789abcdef'), minLength: length, maxLength: length });
+  fc.string({ unit: fc.constantFrom(...'0123456789abcdefABCDEF'), minLength: length, maxLength: length });
 
-// Addresses as the page meets them: checksum case from the chain, lower case
-// as a user types them, upper-case hex from a pasted source.
-const address = hexDigits(40).chain((hex) =>
-  fc.constantFrom(getAddress('0x' + hex), '0x' + hex, '0x' + hex.toUpperCase()),
-);
-const hash = hexDigits(64).map((hex) => '0x' + hex);
-
-// Each shortened form keeps a fixed number of leading characters ("0x"
-// included) and of trailing digits of a full-length value.
+// Each shortened form keeps a fixed head ("0x" included) and tail of a
+// full-length value. The values are drawn as head, hidden middle and tail, so
+// the expected form is put together from the parts, not cut from the value.
 const SHORTENERS = [
-  { name: 'history address', shorten: shortAddress, values: address, head: 6, tail: 4 },
-  { name: 'header address', shorten: headerAddress, values: address, head: 10, tail: 8 },
-  { name: 'creator address', shorten: shortCreator, values: address, head: 8, tail: 8 },
-  { name: 'history hash', shorten: shortHash, values: hash, head: 10, tail: 10 },
+  { name: 'history address', shorten: shortAddress, length: 42, head: 6, tail: 4 },
+  { name: 'header address', shorten: headerAddress, length: 42, head: 10, tail: 8 },
+  { name: 'creator address', shorten: shortCreator, length: 42, head: 8, tail: 8 },
+  { name: 'history hash', shorten: shortHash, length: 66, head: 10, tail: 10 },
 ];
 
-describe.each(SHORTENERS)('$name', ({ shorten, values, head, tail }) => {
-  it(`keeps the first ${head} and the last ${tail} characters as written`, () => {
+describe.each(SHORTENERS)('$name', ({ shorten, length, head, tail }) => {
+  it(`shows the first ${head} and the last ${tail} characters as written`, () => {
+    const parts = fc.tuple(hexDigits(head - 2), hexDigits(length - head - tail), hexDigits(tail));
     fc.assert(
-      fc.property(values, (value) => {
-        expect(shorten(value)).toBe(`${value.slice(0, head)}...${value.slice(-tail)}`);
+      fc.property(parts, ([shownHead, middle, shownTail]) => {
+        expect(shorten(`0x${shownHead}${middle}${shownTail}`)).toBe(`0x${shownHead}...${shownTail}`);
       }),
     );
   });

@@ -1,18 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { AlertTriangle, CheckCircle, Info, Sparkles, XCircle } from 'lucide-react';
 import { statusLook } from './status';
 
 describe('statusLook', () => {
-  it.each([
-    ['info', Info, 'text-cyan'],
-    ['success', CheckCircle, 'text-emerald'],
-    ['warning', AlertTriangle, 'text-amber'],
-    ['error', XCircle, 'text-danger'],
-    ['quantum', Sparkles, 'text-neon'],
-    ['fatal', Info, 'text-cyan'],
-    ['', Info, 'text-cyan'],
-    ['toString', Info, 'text-cyan'], // inherited names are not levels
-  ])('%j', (level, icon, className) => {
-    expect(statusLook(level)).toEqual({ icon, className });
+  // A post may carry any text as its level; only the five levels have looks
+  // of their own, and names every object inherits are no levels.
+  it.each(['fatal', '', 'INFO', 'toString', 'constructor', '__proto__'])('%j looks like info', (level) => {
+    expect(statusLook(level)).toBe(statusLook('info'));
+  });
+
+  it('gives each of the five levels a look of its own', () => {
+    const looks = ['info', 'success', 'warning', 'error', 'quantum'].map(statusLook);
+    expect(new Set(looks.map((look) => look.icon)).size).toBe(5);
+    expect(new Set(looks.map((look) => look.className)).size).toBe(5);
   });
 });

@@ -158,7 +158,7 @@ export function UpdateButton({ update, lang }: UpdateViewProps) {
 }
 
 const panelLabel = { fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 } as const;
-const panelVersion = { fontFamily: 'JetBrains Mono, monospace', fontSize: 18, fontWeight: 700 } as const;
+const panelVersion = { fontFamily: 'var(--font-mono)', fontSize: 18, fontWeight: 700 } as const;
 
 export function UpdateDialog({ update, lang }: UpdateViewProps) {
   if (!update.dialogOpen) return null;
@@ -168,7 +168,7 @@ export function UpdateDialog({ update, lang }: UpdateViewProps) {
     <div className="modal-overlay" data-testid="update-dialog">
       <div className="glow-card" style={{ width: 520, maxWidth: 'calc(100vw - 32px)', padding: 28 }}>
         <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', marginBottom: 20 }}>
-          <div style={{ display: 'flex', alignItems: 'center', gap: 10, fontFamily: 'Orbitron, sans-serif', fontWeight: 700 }}>
+          <div style={{ display: 'flex', alignItems: 'center', gap: 10, fontFamily: 'var(--font-display)', fontWeight: 700 }}>
             <CloudDownload size={20} className="text-cyan" />
             {t(lang, 'KORVEL 云端版本调度中心', 'KORVEL Cloud Update Center')}
           </div>

@@ -24,7 +24,7 @@ function BalanceTile({ caption, value, unit, testId }: { caption: string; value:
   return (
     <div style={tile}>
       <div style={{ fontSize: 12, color: 'var(--text-secondary)', marginBottom: 8 }}>{caption}</div>
-      <div data-testid={testId} style={{ fontFamily: 'Orbitron, sans-serif', fontSize: 20, fontWeight: 700 }}>
+      <div data-testid={testId} style={{ fontFamily: 'var(--font-display)', fontSize: 20, fontWeight: 700 }}>
         {showNumber(value)}
         {unit}
       </div>
@@ -57,7 +57,7 @@ export function BridgeTab(props: TabProps) {
     <section className="glow-card" style={{ padding: 24 }}>
       <h3
         style={{
-          fontFamily: 'Orbitron, sans-serif',
+          fontFamily: 'var(--font-display)',
           fontWeight: 700,
           fontSize: 16,
           margin: '0 0 10px',

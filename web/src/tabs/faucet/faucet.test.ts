@@ -3,28 +3,9 @@ import type { AddressInfo } from 'node:net';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { allocationClaimMessage, gasClaimMessage, requestAllocationClaim, requestGasClaim, type ClaimHosts } from './claims';
 import { loadClaimStatus } from './claimStatus';
-import { hasEmail, isClaimed } from './replies';
+import { hasEmail } from './replies';
 
 const ADDRESS = '0xAbC0000000000000000000000000000000000001';
-
-describe('claimed flag from a claim-status reply', () => {
-  it.each([
-    [true, true],
-    [1, true],
-    [-2, true],
-    ['yes', true],
-    ['false', true],
-    [{}, true],
-    [[], true],
-    [false, false],
-    [0, false],
-    ['', false],
-    [null, false],
-    [undefined, false],
-  ])('claimed %j counts as %s', (value, expected) => {
-    expect(isClaimed(value)).toBe(expected);
-  });
-});
 
 describe('e-mail test', () => {
   it.each([
@@ -89,11 +70,19 @@ describe('faucet service and gateway exchanges', () => {
   });
 
   describe('loadClaimStatus', () => {
+    // A true value sets the flag, a false or missing one clears it; a reply
+    // that is no success, or no JSON, leaves it as it was.
     it.each([
-      ['claimed true', { status: 200, body: '{"claimed":true}' }, true, true],
-      ['claimed 1', { status: 200, body: '{"claimed":1}' }, false, true],
+      ['claimed true', { status: 200, body: '{"claimed":true}' }, false, true],
+      ['claimed a non-zero number', { status: 200, body: '{"claimed":-2}' }, false, true],
+      ['claimed the text "false"', { status: 200, body: '{"claimed":"false"}' }, false, true],
+      ['claimed an empty object', { status: 200, body: '{"claimed":{}}' }, false, true],
+      ['claimed an empty list', { status: 200, body: '{"claimed":[]}' }, false, true],
+      ['claimed false', { status: 200, body: '{"claimed":false}' }, true, false],
+      ['claimed 0', { status: 200, body: '{"claimed":0}' }, true, false],
+      ['claimed an empty text', { status: 200, body: '{"claimed":""}' }, true, false],
+      ['claimed null', { status: 200, body: '{"claimed":null}' }, true, false],
       ['no claimed member', { status: 200, body: '{"other":true}' }, true, false],
-      ['claimed empty text', { status: 200, body: '{"claimed":""}' }, true, false],
       ['error status', { status: 500, body: '{"claimed":false}' }, true, true],
       ['body not JSON', { status: 200, body: 'oops' }, true, true],
     ])('%s', async (_name, reply, before, after) => {

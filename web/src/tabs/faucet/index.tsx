@@ -21,7 +21,7 @@ const emailText = memoryCell('');
 const orderIdText = memoryCell('');
 
 const card: CSSProperties = { padding: 24 };
-const heading: CSSProperties = { fontFamily: 'Orbitron, sans-serif', fontWeight: 700, fontSize: 16, margin: '0 0 12px' };
+const heading: CSSProperties = { fontFamily: 'var(--font-display)', fontWeight: 700, fontSize: 16, margin: '0 0 12px' };
 const paragraph: CSSProperties = { color: 'var(--text-secondary)', fontSize: 13, lineHeight: 1.6, margin: '0 0 18px' };
 const label: CSSProperties = { display: 'block', fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 };
 
@@ -111,7 +111,7 @@ export function FaucetTab(props: TabProps) {
             <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>
               {t(lang, '可申领的 Drip 额度', 'Available Drip Allocation')}
             </span>
-            <span style={{ fontFamily: 'Orbitron, sans-serif', fontSize: 26, fontWeight: 700 }}>
+            <span style={{ fontFamily: 'var(--font-display)', fontSize: 26, fontWeight: 700 }}>
               10.0 <span className="text-neon">KVL</span>
             </span>
             {claimedGas ? (

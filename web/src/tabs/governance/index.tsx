@@ -11,7 +11,7 @@ import { castVote, isOpenForVoting, loadProposals, statusLabel, type ProposalInf
 const proposalsCell = memoryCell<ProposalInfo[]>([]);
 
 const card: CSSProperties = { padding: 24 };
-const heading: CSSProperties = { fontFamily: 'Orbitron, sans-serif', fontWeight: 700, fontSize: 16, margin: '0 0 14px' };
+const heading: CSSProperties = { fontFamily: 'var(--font-display)', fontWeight: 700, fontSize: 16, margin: '0 0 14px' };
 
 export function GovernanceTab(props: TabProps) {
   const { lang, unlocked, activeAddress, activeWallet, setBusy, postStatus, syncBalances } = props;

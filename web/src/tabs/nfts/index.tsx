@@ -22,7 +22,7 @@ const playingCell = memoryCell(false);
 
 const card: CSSProperties = { padding: 24 };
 const heading: CSSProperties = {
-  fontFamily: 'Orbitron, sans-serif',
+  fontFamily: 'var(--font-display)',
   fontWeight: 700,
   fontSize: 16,
   margin: '0 0 12px',
@@ -225,7 +225,7 @@ export function NftsTab(props: TabProps) {
                 <div style={{ fontSize: 12, color: 'var(--text-secondary)', lineHeight: 1.8 }}>
                   <div>
                     {t(lang, '创作者: ', 'Creator: ')}
-                    <span style={{ fontFamily: 'JetBrains Mono, monospace' }}>{shortCreator(right.originalCreator)}</span>
+                    <span style={{ fontFamily: 'var(--font-mono)' }}>{shortCreator(right.originalCreator)}</span>
                   </div>
                   <div>
                     {t(lang, '售价: ', 'Price: ')}

@@ -12,12 +12,12 @@ const heading: CSSProperties = {
   display: 'flex',
   alignItems: 'center',
   gap: 10,
-  fontFamily: 'Orbitron, sans-serif',
+  fontFamily: 'var(--font-display)',
   fontWeight: 700,
   fontSize: 15,
   margin: 0,
 };
-const mono = 'JetBrains Mono, monospace';
+const mono = 'var(--font-mono)';
 
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (
@@ -108,7 +108,7 @@ export function SettingsTab({ lang, update, backupSecret }: TabProps) {
         <Row label={t(lang, '开发商信息', 'Developer')}>
           <span style={{ color: '#fff' }}>{branding.developer}</span>
         </Row>
-        <p style={{ fontSize: 12, color: 'var(--text-secondary)', lineHeight: 1.6, marginBottom: 0 }}>
+        <p data-testid="about-paragraph" style={{ fontSize: 12, color: 'var(--text-secondary)', lineHeight: 1.6, marginBottom: 0 }}>
           {t(lang, branding.aboutZh, branding.aboutEn)}
         </p>
       </section>

@@ -15,7 +15,7 @@ const amountCell = memoryCell('');
 const lockDaysCell = memoryCell<number>(30);
 
 const card: CSSProperties = { padding: 24 };
-const heading: CSSProperties = { fontFamily: 'Orbitron, sans-serif', fontWeight: 700, fontSize: 16, margin: '0 0 18px' };
+const heading: CSSProperties = { fontFamily: 'var(--font-display)', fontWeight: 700, fontSize: 16, margin: '0 0 18px' };
 const label: CSSProperties = { display: 'block', fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 };
 const cell: CSSProperties = { padding: '12px 10px', borderBottom: '1px solid var(--border-subtle)', textAlign: 'left' };
 
