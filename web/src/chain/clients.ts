@@ -83,8 +83,11 @@ class ChainBoundWallet extends Wallet {
   // Asked once per signer (signers live for one action); a failed ask is
   // not remembered, so the next use asks again.
   #checkEndpoint(): Promise<void> {
-    this.#checked ??= this.#client.send('eth_chainId', []).then((answer: unknown) => this.#require(getBigInt(answer as string)));
-    this.#checked.catch(() => (this.#checked = null));
+    if (this.#checked === null) {
+      const check = this.#client.send('eth_chainId', []).then((answer: unknown) => this.#require(getBigInt(answer as string)));
+      check.catch(() => (this.#checked = null));
+      this.#checked = check;
+    }
     return this.#checked;
   }
 

@@ -40,6 +40,23 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
     return new Wallet((await devnet.freshAccount({ kvl })).privateKey);
   }
 
+  // The staking tab's actions for `wallet`, recording the posts and the list
+  // each reload hands the tab.
+  function stakingTab(wallet: Wallet, connect?: () => ChainClient) {
+    const tab = { posts: [] as Array<[StatusLevel, string, string]>, rows: [] as StakePosition[], reloads: 0 };
+    const scene: StakingScene = {
+      context: { setBusy: () => undefined, postStatus: (...post) => tab.posts.push(post), syncBalances: () => undefined },
+      wallet,
+      address: wallet.address,
+      setPositions: (positions) => {
+        tab.rows = positions;
+        tab.reloads += 1;
+      },
+      connect,
+    };
+    return { tab, scene };
+  }
+
   const main = <T>(work: (client: ChainClient) => Promise<T>) => withClient(defaultProvider(), work);
   const bsc = <T>(work: (client: ChainClient) => Promise<T>) => withClient(bscProvider(), work);
 
@@ -133,45 +150,31 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
       }
       await devnet.timeTravel(31 * DAY);
 
-      const posts: Array<[StatusLevel, string, string]> = [];
-      let rows: StakePosition[] = [];
-      const scene: StakingScene = {
-        context: { setBusy: () => undefined, postStatus: (...post) => posts.push(post), syncBalances: () => undefined },
-        wallet,
-        address: wallet.address,
-        setPositions: (positions) => (rows = positions),
-      };
+      const { tab, scene } = stakingTab(wallet);
       await reloadPositions(scene);
-      expect(rows.map((row) => [row.index, row.amount])).toEqual([[0, '10.0'], [1, '20.0'], [2, '30.0'], [3, '40.0']]);
+      expect(tab.rows.map((row) => [row.index, row.amount])).toEqual([[0, '10.0'], [1, '20.0'], [2, '30.0'], [3, '40.0']]);
 
       // Unstaking position 0 moves every later position down by one.
-      await unstakeAction(scene, rows[0].index);
-      expect(posts.at(-1)).toEqual(['success', '取回质押成功！', 'Unstaked and exited successfully!']);
-      const row = rows[2];
+      await unstakeAction(scene, tab.rows[0].index);
+      expect(tab.posts.at(-1)).toEqual(['success', '取回质押成功！', 'Unstaked and exited successfully!']);
+      const row = tab.rows[2];
       expect([row.index, row.amount, row.lockDays]).toEqual([2, '40.0', 365]);
 
       const staking = (client: ChainClient) => new Contract(CONTRACTS.KVL_STAKING, STAKING_ABI, client);
       const before: Array<{ amount: bigint; lastClaim: bigint }> = await main((client) => staking(client).getStakes(wallet.address));
       await claimAction(scene, row.index);
-      expect(posts.at(-1)).toEqual(['success', '利息提取成功！', 'Interest harvested successfully!']);
+      expect(tab.posts.at(-1)).toEqual(['success', '利息提取成功！', 'Interest harvested successfully!']);
       const after: Array<{ amount: bigint; lastClaim: bigint }> = await main((client) => staking(client).getStakes(wallet.address));
       const claimed = after.filter((position, index) => position.lastClaim !== before[index].lastClaim);
       expect(claimed.map((position) => formatEther(position.amount))).toEqual([row.amount]);
     });
 
     it('stakes through the tab action, clears the field and lists the new row at once', async () => {
-      const wallet = await freshWallet('100');
-      let rows: StakePosition[] = [];
+      const { tab, scene } = stakingTab(await freshWallet('100'));
       let cleared = 0;
-      const scene: StakingScene = {
-        context: { setBusy: () => undefined, postStatus: () => undefined, syncBalances: () => undefined },
-        wallet,
-        address: wallet.address,
-        setPositions: (positions) => (rows = positions),
-      };
       await stakeAction(scene, '12.5', 90, () => (cleared += 1));
       expect(cleared).toBe(1);
-      expect(rows.map((row) => [row.index, row.amount, row.lockDays, row.apr])).toEqual([[0, '12.5', 90, 15]]);
+      expect(tab.rows.map((row) => [row.index, row.amount, row.lockDays, row.apr])).toEqual([[0, '12.5', 90, 15]]);
     });
 
     it('lists the seeded positions with their rates', async () => {
@@ -280,26 +283,14 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
     });
 
     it('puts the refusal into the action failure message', async () => {
-      const wallet = await freshWallet('10');
-      const posts: Array<[StatusLevel, string, string]> = [];
-      let reloads = 0;
-      await stakeAction(
-        {
-          context: { setBusy: () => undefined, postStatus: (...post) => posts.push(post), syncBalances: () => undefined },
-          wallet,
-          address: wallet.address,
-          setPositions: () => (reloads += 1),
-          connect: () => clientFor(BSC_RPC_ENDPOINT, MAIN_CHAIN_ID),
-        },
-        '1',
-        30,
-      );
-      expect(posts.at(-1)).toEqual([
+      const { tab, scene } = stakingTab(await freshWallet('10'), () => clientFor(BSC_RPC_ENDPOINT, MAIN_CHAIN_ID));
+      await stakeAction(scene, '1', 30);
+      expect(tab.posts.at(-1)).toEqual([
         'error',
         `质押失败: chain id mismatch: expected ${MAIN_CHAIN_ID}, endpoint reports ${BSC_CHAIN_ID}`,
         `Staking failed: chain id mismatch: expected ${MAIN_CHAIN_ID}, endpoint reports ${BSC_CHAIN_ID}`,
       ]);
-      expect(reloads).toBe(0);
+      expect(tab.reloads).toBe(0);
     });
   });
 });
