@@ -131,7 +131,6 @@ export function App() {
     claimedGas,
     setClaimedGas,
     backupSecret,
-    update,
   };
 
   return (
@@ -153,7 +152,7 @@ export function App() {
           {activeTab === 'governance' && <GovernanceTab {...tabProps} />}
           {activeTab === 'bridge' && <BridgeTab {...tabProps} />}
           {activeTab === 'faucet' && <FaucetTab {...tabProps} />}
-          {activeTab === 'settings' && <SettingsTab {...tabProps} />}
+          {activeTab === 'settings' && <SettingsTab {...tabProps} update={update} />}
         </section>
       </main>
       <UpdateDialog update={update} lang={lang} />

@@ -1,7 +1,6 @@
 // Types shared by the page's areas: the top-level component owns the state,
 // feature tabs receive what they need through TabProps.
 import type { HDNodeWallet, Wallet } from 'ethers';
-import type { UpdateController } from './update';
 
 export type Lang = 'zh' | 'en';
 export type StatusLevel = 'info' | 'success' | 'warning' | 'error' | 'quantum';
@@ -47,8 +46,6 @@ export interface TabProps {
   // The secret text the wallet was opened with (phrase or key), for the
   // settings tab's masked backup card.
   backupSecret: string;
-  // The update check (header badge, dialog, settings card share it).
-  update: UpdateController;
 }
 
 // Picks the text for the display language.

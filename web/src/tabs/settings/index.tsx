@@ -3,7 +3,7 @@
 import { useState, type CSSProperties, type ReactNode } from 'react';
 import { CloudDownload, Eye, EyeOff, Info, ShieldCheck, Sparkles } from 'lucide-react';
 import { t, type TabProps } from '../../pageTypes';
-import { CLIENT_VERSION } from '../../update';
+import { CLIENT_VERSION, type UpdateController } from '../../update';
 
 const branding = __KORVEL_PROFILE__.branding;
 
@@ -41,7 +41,13 @@ function masked(text: string): string {
   return Array.from(text, () => '•').join('');
 }
 
-export function SettingsTab({ lang, update, backupSecret }: TabProps) {
+// The update check is the header's too, so the page hands it over beside the
+// common tab props.
+export interface SettingsProps extends TabProps {
+  update: UpdateController;
+}
+
+export function SettingsTab({ lang, update, backupSecret }: SettingsProps) {
   // Mounted afresh every time the tab is opened, so the text starts masked.
   const [backupRevealed, setBackupRevealed] = useState(false);
 
