@@ -4,6 +4,8 @@ import { CheckCircle, History, Send } from 'lucide-react';
 import { showNumber } from '../catalogue/amounts';
 import type { CachedTx, Lang, TabProps } from '../pageTypes';
 import { t } from '../pageTypes';
+import { Card, CardStack, CardTitle } from '../ui/Card';
+import { Field, FieldGrid, FormColumn } from '../ui/Field';
 import { historyTime, shortAddress, shortHash } from './format';
 import type { TransferAsset } from './format';
 import { sendTransfer } from './transfer';
@@ -42,7 +44,7 @@ export interface DashboardProps extends TabProps {
 
 function BalanceCard(props: { label: string; pill: string; pillClass: string; value: string; valueClass: string; testId: string }) {
   return (
-    <div className="glow-card card-body">
+    <Card>
       <div className="card-head">
         <span>{props.label}</span>
         <span className={'status-pill ' + props.pillClass}>{props.pill}</span>
@@ -53,7 +55,7 @@ function BalanceCard(props: { label: string; pill: string; pillClass: string; va
         </span>
         <span className="balance-unit">KVL</span>
       </div>
-    </div>
+    </Card>
   );
 }
 
@@ -117,7 +119,7 @@ export function Dashboard(props: DashboardProps) {
     );
 
   return (
-    <div className="dashboard">
+    <CardStack>
       <div className="balance-grid">
         <BalanceCard
           label={t(lang, 'KVL 代币余额 (L1 ERC-20)', 'KVL Token Balance (L1 ERC-20)')}
@@ -137,15 +139,14 @@ export function Dashboard(props: DashboardProps) {
         />
       </div>
 
-      <div className="glow-card card-body">
-        <h3 className="card-heading">
-          <Send size={18} className="text-neon" />
+      <Card>
+        <CardTitle icon={<Send size={18} className="text-neon" />}>
           {t(lang, '安全签名发送转账', 'Secure Sign & Send Transaction')}
-        </h3>
-        <div className="form-column">
-          <div>
-            <label className="form-label">{t(lang, '接收者钱包地址 (Address):', 'Recipient Wallet Address:')}</label>
+        </CardTitle>
+        <FormColumn>
+          <Field id="transfer-recipient" label={t(lang, '接收者钱包地址 (Address):', 'Recipient Wallet Address:')}>
             <input
+              id="transfer-recipient"
               type="text"
               className="cyber-input"
               data-testid="transfer-recipient"
@@ -161,11 +162,11 @@ export function Dashboard(props: DashboardProps) {
               cachedTxs={props.cachedTxs}
               receivedTxs={props.receivedTxs}
             />
-          </div>
-          <div className="field-row">
-            <div>
-              <label className="form-label">{t(lang, '代币类型 (Token Type):', 'Token Type:')}</label>
+          </Field>
+          <FieldGrid>
+            <Field id="transfer-asset" label={t(lang, '代币类型 (Token Type):', 'Token Type:')}>
               <select
+                id="transfer-asset"
                 className="cyber-input"
                 data-testid="transfer-asset"
                 value={transfer.asset}
@@ -174,10 +175,10 @@ export function Dashboard(props: DashboardProps) {
                 <option value="token">{t(lang, 'KVL 代币 (L1 ERC-20)', 'KVL Token (L1 ERC-20)')}</option>
                 <option value="native">{t(lang, '主网 Gas 币 (KVL Native)', 'Native Gas (KVL Native)')}</option>
               </select>
-            </div>
-            <div>
-              <label className="form-label">{t(lang, '转账数量 (Amount):', 'Amount:')}</label>
+            </Field>
+            <Field id="transfer-amount" label={t(lang, '转账数量 (Amount):', 'Amount:')}>
               <input
+                id="transfer-amount"
                 type="number"
                 className="cyber-input"
                 data-testid="transfer-amount"
@@ -194,31 +195,30 @@ export function Dashboard(props: DashboardProps) {
                 tokenBalance={props.tokenBalance}
                 nativeBalance={props.nativeBalance}
               />
-            </div>
-          </div>
+            </Field>
+          </FieldGrid>
           <FeeLine lang={lang} recipient={transfer.recipient} amount={transfer.amount} asset={transfer.asset} wallet={props.activeWallet} />
           <button type="button" className="btn-primary full-width" data-testid="send-button" onClick={onSend}>
             <Send size={16} />
             {t(lang, '安全签名并发起转账', 'Secure Sign & Send')}
           </button>
-        </div>
+        </FormColumn>
         {transfer.lastTxHash !== '' && (
           <div className="confirm-box" data-testid="tx-confirmation">
             {t(lang, '交易已确认！区块 Hash: ', 'Tx Confirmed! Block Hash: ')}
             <span className="mono">{transfer.lastTxHash}</span>
           </div>
         )}
-      </div>
+      </Card>
 
-      <div className="glow-card card-body">
-        <h3 className="card-heading">
-          <History size={18} className="text-cyan" />
+      <Card>
+        <CardTitle icon={<History size={18} className="text-cyan" />}>
           {t(lang, '本地交易历史 (SQLite 缓存)', 'Local Transaction History (SQLite Cache)')}
-        </h3>
+        </CardTitle>
         <HistoryTable lang={lang} txs={props.cachedTxs} />
-      </div>
+      </Card>
 
       <ReceivedTransfers lang={lang} rows={props.receivedTxs} />
-    </div>
+    </CardStack>
   );
 }
