@@ -1,8 +1,10 @@
 // Gas drip for new accounts and allocation claims for buyers, both through
 // the product's own services.
-import { useEffect, type CSSProperties } from 'react';
+import { useEffect } from 'react';
 import { Award, CircleCheck, Droplet, Mail } from 'lucide-react';
 import { t, type TabProps } from '../../pageTypes';
+import { Card, CardStack, CardText, CardTitle, InsetPanel } from '../../ui/Card';
+import { Field, FormActions, FormColumn } from '../../ui/Field';
 import { runTabLoad } from '../tabActions';
 import { memoryCell, useMemoryCell } from '../tabMemory';
 import {
@@ -13,17 +15,13 @@ import {
   requestGasClaim,
 } from './claims';
 import { loadClaimStatus } from './claimStatus';
+import styles from './faucet.module.css';
 import { hasEmail } from './replies';
 
 const claimInFlight = memoryCell(false);
 const submitting = memoryCell(false);
 const emailText = memoryCell('');
 const orderIdText = memoryCell('');
-
-const card: CSSProperties = { padding: 24 };
-const heading: CSSProperties = { fontFamily: 'var(--font-display)', fontWeight: 700, fontSize: 16, margin: '0 0 12px' };
-const paragraph: CSSProperties = { color: 'var(--text-secondary)', fontSize: 13, lineHeight: 1.6, margin: '0 0 18px' };
-const label: CSSProperties = { display: 'block', fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 };
 
 export function FaucetTab(props: TabProps) {
   const { lang, unlocked, activeAddress, setBusy, postStatus, syncBalances, claimedGas, setClaimedGas } = props;
@@ -72,50 +70,37 @@ export function FaucetTab(props: TabProps) {
   };
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 24 }}>
-      <section className="glow-card" style={card}>
-        <h2 style={{ ...heading, fontSize: 20, display: 'flex', alignItems: 'center', gap: 10 }}>
-          <Award size={22} className="text-neon" />
+    <CardStack>
+      <Card>
+        <CardTitle icon={<Award size={18} className="text-neon" />}>
           {t(lang, 'KORVEL 官方空投与 Gas 水龙头', 'KORVEL Official Airdrop & Gas Faucet')}
-        </h2>
-        <p style={{ ...paragraph, margin: 0 }}>
+        </CardTitle>
+        <CardText>
           {t(
             lang,
             '为了支持用户启动 KORVEL 极速区块链体验，官方设立了一站式资金领取与兑现入口。新地址在完成钱包初始化后即可在此一键认领 10 KVL 初始 Gas 资金（每个地址限领一次）。早期众筹与空投购买的用户输入交易订单和绑定邮箱后，系统将自动核对并划转至当前钱包地址。',
             'To support users on KORVEL high-speed network, this claim portal provides instant bootstrapping. New addresses can claim 10 KVL onboarding Gas funds (once per address). Crowdfunding and airdrop participants can enter their order details to reconcile token balances directly.',
           )}
-        </p>
-      </section>
+        </CardText>
+      </Card>
 
-      <div style={{ display: 'grid', gridTemplateColumns: '1fr 1.2fr', gap: 24 }}>
-        <section className="glow-card" style={card}>
-          <h3 style={heading}>{t(lang, 'Onboarding Gas 认领', 'Onboarding Gas Claim')}</h3>
-          <p style={paragraph}>
+      <div className={styles.columns}>
+        <Card>
+          <CardTitle>{t(lang, 'Onboarding Gas 认领', 'Onboarding Gas Claim')}</CardTitle>
+          <CardText>
             {t(
               lang,
               '主网转账、NFT 播放、质押或提现等所有链上交互均需要极微量 KVL 作为 Gas 费。新钱包可申请 Drip 注入以零摩擦启动！',
               'All chain interactions require a micro-amount of KVL as Gas. New wallets can claim a Drip injection to bootstrap friction-free!',
             )}
-          </p>
-          <div
-            style={{
-              padding: 18,
-              borderRadius: 10,
-              background: 'var(--input-bg)',
-              border: '1px solid var(--border-subtle)',
-              display: 'flex',
-              flexDirection: 'column',
-              gap: 14,
-            }}
-          >
-            <span style={{ fontSize: 12, color: 'var(--text-secondary)' }}>
-              {t(lang, '可申领的 Drip 额度', 'Available Drip Allocation')}
-            </span>
-            <span style={{ fontFamily: 'var(--font-display)', fontSize: 26, fontWeight: 700 }}>
+          </CardText>
+          <InsetPanel className={styles.drip}>
+            <span className={styles.dripCaption}>{t(lang, '可申领的 Drip 额度', 'Available Drip Allocation')}</span>
+            <span className={styles.dripFigure}>
               10.0 <span className="text-neon">KVL</span>
             </span>
             {claimedGas ? (
-              <button type="button" className="btn-secondary" data-testid="faucet-claimed" disabled style={{ cursor: 'not-allowed' }}>
+              <button type="button" className={`btn-secondary ${styles.claimed}`} data-testid="faucet-claimed" disabled>
                 <CircleCheck size={16} className="text-emerald" />
                 {t(lang, '已成功领回 Onboarding Gas 资金', 'Onboarding Gas successfully claimed')}
               </button>
@@ -127,52 +112,50 @@ export function FaucetTab(props: TabProps) {
                   : t(lang, '立即领 10 KVL (Gas币)', 'Claim 10 KVL Gas')}
               </button>
             )}
-          </div>
-        </section>
+          </InsetPanel>
+        </Card>
 
-        <section className="glow-card" style={card}>
-          <h3 style={heading}>{t(lang, '众筹及空投代币兑付', 'Crowdfunding & Airdrop Claims')}</h3>
-          <p style={paragraph}>
+        <Card>
+          <CardTitle>{t(lang, '众筹及空投代币兑付', 'Crowdfunding & Airdrop Claims')}</CardTitle>
+          <CardText>
             {t(
               lang,
               '如果您在网页端购买或获得了 KVL 申购额度，请输入支付时绑定的电子邮箱与 Order ID 认领。智能合约将进行密签核验并将代币划转入当前钱包。',
               'If you purchased KVL allocations, enter your registered email and Order ID. Cryptographic verification will distribute tokens directly to your active address.',
             )}
-          </p>
-          <div style={{ marginBottom: 14 }}>
-            <label style={label} htmlFor="faucet-email">
-              {t(lang, '购买时绑定的电子邮箱:', 'Registered Email Address:')}
-            </label>
-            <input
-              id="faucet-email"
-              type="email"
-              className="cyber-input"
-              placeholder="holder@example.com"
-              value={email}
-              onChange={(event) => emailText.set(event.target.value)}
-            />
-          </div>
-          <div style={{ marginBottom: 18 }}>
-            <label style={label} htmlFor="faucet-order-id">
-              {t(lang, '众筹账单 Order ID (选填):', 'Crowdfund Order ID (Optional):')}
-            </label>
-            <input
-              id="faucet-order-id"
-              type="text"
-              className="cyber-input"
-              placeholder="ORD-..."
-              value={orderId}
-              onChange={(event) => orderIdText.set(event.target.value)}
-            />
-          </div>
-          <button type="button" className="btn-primary" data-testid="faucet-submit-claim" onClick={() => void claimAllocation()}>
-            <Mail size={16} />
-            {isSubmitting
-              ? t(lang, '正在校验密签并分发划转...', 'Verifying signature and distributing...')
-              : t(lang, '提交兑现校验并认领', 'Submit & Claim Tokens')}
-          </button>
-        </section>
+          </CardText>
+          <FormColumn>
+            <Field id="faucet-email" label={t(lang, '购买时绑定的电子邮箱:', 'Registered Email Address:')}>
+              <input
+                id="faucet-email"
+                type="email"
+                className="cyber-input"
+                placeholder="holder@example.com"
+                value={email}
+                onChange={(event) => emailText.set(event.target.value)}
+              />
+            </Field>
+            <Field id="faucet-order-id" label={t(lang, '众筹账单 Order ID (选填):', 'Crowdfund Order ID (Optional):')}>
+              <input
+                id="faucet-order-id"
+                type="text"
+                className="cyber-input"
+                placeholder="ORD-..."
+                value={orderId}
+                onChange={(event) => orderIdText.set(event.target.value)}
+              />
+            </Field>
+            <FormActions>
+              <button type="button" className="btn-primary" data-testid="faucet-submit-claim" onClick={() => void claimAllocation()}>
+                <Mail size={16} />
+                {isSubmitting
+                  ? t(lang, '正在校验密签并分发划转...', 'Verifying signature and distributing...')
+                  : t(lang, '提交兑现校验并认领', 'Submit & Claim Tokens')}
+              </button>
+            </FormActions>
+          </FormColumn>
+        </Card>
       </div>
-    </div>
+    </CardStack>
   );
 }
