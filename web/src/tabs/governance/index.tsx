@@ -1,17 +1,16 @@
 // Every proposal with its totals and state; votes for or against open ones.
-import { useEffect, type CSSProperties } from 'react';
+import { useEffect } from 'react';
 import { ThumbsDown, ThumbsUp, Vote } from 'lucide-react';
 import { showNumber } from '../../catalogue/amounts';
 import { defaultProvider, signerFor, withClient } from '../../chain/clients';
 import { t, type TabProps } from '../../pageTypes';
+import { Card, CardStack, CardText, CardTitle, EmptyNote, InsetPanel } from '../../ui/Card';
 import { runChainAction, runTabLoad } from '../tabActions';
 import { memoryCell, useMemoryCell } from '../tabMemory';
+import styles from './governance.module.css';
 import { castVote, isOpenForVoting, loadProposals, statusLabel, type ProposalInfo } from './proposals';
 
 const proposalsCell = memoryCell<ProposalInfo[]>([]);
-
-const card: CSSProperties = { padding: 24 };
-const heading: CSSProperties = { fontFamily: 'var(--font-display)', fontWeight: 700, fontSize: 16, margin: '0 0 14px' };
 
 export function GovernanceTab(props: TabProps) {
   const { lang, unlocked, activeAddress, activeWallet, setBusy, postStatus, syncBalances } = props;
@@ -46,48 +45,41 @@ export function GovernanceTab(props: TabProps) {
   };
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 24 }}>
-      <section className="glow-card" style={card}>
-        <h3 style={{ ...heading, display: 'flex', alignItems: 'center', gap: 10 }}>
-          <Vote size={18} className="text-neon" />
+    <CardStack>
+      <Card>
+        <CardTitle icon={<Vote size={18} className="text-neon" />}>
           {t(lang, 'KORVEL DAO 社区决策中心', 'KORVEL DAO Community Decision Center')}
-        </h3>
-        <p style={{ color: 'var(--text-secondary)', fontSize: 13, lineHeight: 1.6, margin: 0 }}>
+        </CardTitle>
+        <CardText>
           {t(
             lang,
             '每个 KVL 持有者均可通过提案进行链上治理投票。质押池中的 KVL 代币将根据二次方计票规则（持币的平方根作为选票权重）进行决策比重折算，彻底降低巨鲸对社区方向的垄断。',
             'Every KVL holder can vote on-chain through proposals. Staking pool tokens are scaled using quadratic voting rules (the square root of holdings as voting weight) to significantly reduce whale monopoly.',
           )}
-        </p>
-      </section>
+        </CardText>
+      </Card>
 
-      <section className="glow-card" style={card}>
-        <h3 style={heading}>
+      <Card>
+        <CardTitle>
           {t(lang, '社区活跃提案 (', 'Active Community Proposals (')}
           {proposals.length})
-        </h3>
+        </CardTitle>
         {proposals.length === 0 ? (
-          <p style={{ color: 'var(--text-secondary)', fontSize: 13, margin: 0 }}>
-            {t(lang, '暂无活跃的治理提案', 'No active governance proposals found')}
-          </p>
+          <EmptyNote>{t(lang, '暂无活跃的治理提案', 'No active governance proposals found')}</EmptyNote>
         ) : (
-          <div style={{ display: 'flex', flexDirection: 'column', gap: 14 }}>
+          <div className={styles.list}>
             {proposals.map((proposal) => {
               const label = statusLabel(proposal.status);
               return (
-                <div
-                  key={proposal.id}
-                  data-testid="proposal"
-                  style={{ padding: 18, borderRadius: 10, background: 'var(--input-bg)', border: '1px solid var(--border-subtle)' }}
-                >
-                  <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center', gap: 12 }}>
-                    <strong style={{ fontSize: 15 }}>
+                <InsetPanel key={proposal.id} data-testid="proposal">
+                  <div className={styles.titleLine}>
+                    <strong className={styles.title}>
                       {t(lang, '提案', 'Proposal')} #{proposal.id}: {proposal.title}
                     </strong>
                     <span className={`status-pill ${label.pill}`}>{t(lang, label.zh, label.en)}</span>
                   </div>
-                  <p style={{ color: 'var(--text-secondary)', fontSize: 13, lineHeight: 1.6 }}>{proposal.description}</p>
-                  <div style={{ display: 'flex', alignItems: 'center', flexWrap: 'wrap', gap: 16, fontSize: 13 }}>
+                  <p className={styles.description}>{proposal.description}</p>
+                  <div className={styles.footer}>
                     <span className="text-emerald">
                       {t(lang, '赞成票: ', 'For: ')}
                       {showNumber(proposal.forVotes)} KVL
@@ -97,12 +89,10 @@ export function GovernanceTab(props: TabProps) {
                       {showNumber(proposal.againstVotes)} KVL
                     </span>
                     {proposal.quadraticVoting && (
-                      <span className="status-pill cyan" style={{ fontSize: 11 }}>
-                        {t(lang, '二次方计票', 'Quadratic')}
-                      </span>
+                      <span className="status-pill cyan small-pill">{t(lang, '二次方计票', 'Quadratic')}</span>
                     )}
                     {isOpenForVoting(proposal.status) && (
-                      <span style={{ display: 'flex', gap: 10, marginLeft: 'auto' }}>
+                      <span className={styles.voteButtons}>
                         <button type="button" className="btn-primary" onClick={() => vote(proposal.id, true)}>
                           <ThumbsUp size={14} />
                           {t(lang, '投赞成票', 'Vote For')}
@@ -114,12 +104,12 @@ export function GovernanceTab(props: TabProps) {
                       </span>
                     )}
                   </div>
-                </div>
+                </InsetPanel>
               );
             })}
           </div>
         )}
-      </section>
-    </div>
+      </Card>
+    </CardStack>
   );
 }
