@@ -184,7 +184,7 @@ describe('feature tabs in the real window', () => {
     session.execute(`const a = document.querySelector('[data-testid=player-audio]');
       const disc = document.querySelector('[data-testid=player-disc]');
       return a && { src: a.getAttribute('src'), error: a.error && a.error.code, time: a.currentTime, paused: a.paused,
-        spinning: !!disc && disc.style.animation.includes('cyber-spin') };`);
+        spinning: !!disc && getComputedStyle(disc).animationName === 'cyber-spin' };`);
 
   test('music: lists the owned rights, protects a file under the active key and plays it; a foreign file does not play', async () => {
     await openTab(session, 'nfts');

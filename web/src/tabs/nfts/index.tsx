@@ -1,7 +1,7 @@
 // Three independent tools on one screen: the audio encrypter (a host
 // command), the player for local files served by the host's korvel-audio
 // scheme, and the music-rights NFTs the account owns.
-import { useEffect, useMemo, useState, type CSSProperties } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { Disc3, Lock, ShieldCheck } from 'lucide-react';
 import { audioUrlForPath, createProtectedAudioLoader, isAbortError } from '../../audio/protectedAudio';
 import { showNumber } from '../../catalogue/amounts';
@@ -9,8 +9,11 @@ import { defaultProvider, withClient } from '../../chain/clients';
 import { errorMessage } from '../../chain/errors';
 import { invokeHost } from '../../invokeHost';
 import { t, type Lang, type TabProps } from '../../pageTypes';
+import { Card, CardStack, CardText, CardTitle, EmptyNote, InsetPanel } from '../../ui/Card';
+import { Field, FieldGrid, FormActions, FormColumn } from '../../ui/Field';
 import { runTabLoad } from '../tabActions';
 import { memoryCell, useMemoryCell } from '../tabMemory';
+import styles from './nfts.module.css';
 import { loadOwnedRights, shortCreator, type MusicRight } from './rights';
 
 const rightsCell = memoryCell<MusicRight[]>([]);
@@ -19,24 +22,6 @@ const outputPathCell = memoryCell('');
 const resultLineCell = memoryCell('');
 const playerPathCell = memoryCell('');
 const playingCell = memoryCell(false);
-
-const card: CSSProperties = { padding: 24 };
-const heading: CSSProperties = {
-  fontFamily: 'var(--font-display)',
-  fontWeight: 700,
-  fontSize: 16,
-  margin: '0 0 12px',
-  display: 'flex',
-  alignItems: 'center',
-  gap: 10,
-};
-const label: CSSProperties = { display: 'block', fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 };
-const panel: CSSProperties = {
-  padding: 16,
-  borderRadius: 10,
-  background: 'var(--input-bg)',
-  border: '1px solid var(--border-subtle)',
-};
 
 // The texts are fixed in the language of the click, not of later renders.
 async function encryptAudio(lang: Lang, inputPath: string, outputPath: string): Promise<void> {
@@ -81,45 +66,42 @@ function Player({ lang }: { lang: Lang }) {
   }, [loader, path]);
 
   return (
-    <section className="glow-card" style={card}>
-      <h3 style={heading}>
-        <Disc3
-          size={18}
-          className="text-cyan"
-          data-testid="player-disc"
-          style={playing ? { animation: 'cyber-spin 4s linear infinite' } : undefined}
-        />
+    <Card>
+      <CardTitle
+        icon={<Disc3 size={18} className={playing ? 'text-cyan disc-spin' : 'text-cyan'} data-testid="player-disc" />}
+      >
         {t(lang, '专属无损 DRM 播放引擎', 'Lossless DRM Playback Engine')}
-      </h3>
-      <label style={label} htmlFor="player-path">
-        {t(lang, '输入要解密播放的加密音频绝对路径 (.kvl / .mp3):', 'Encrypted Audio Path (.kvl / .mp3):')}
-      </label>
-      <input
-        id="player-path"
-        type="text"
-        className="cyber-input"
-        placeholder="E:/music/track.kvl"
-        value={path}
-        onChange={(event) => playerPathCell.set(event.target.value)}
-      />
-      {path !== '' && (
-        <div style={{ ...panel, marginTop: 14 }} data-testid="player-panel">
-          <div style={{ fontSize: 13, marginBottom: 10, wordBreak: 'break-all' }}>
-            {t(lang, '当前音轨', 'Current Track')}: {path}
-          </div>
-          <audio
-            data-testid="player-audio"
-            controls
-            src={source === '' ? undefined : source}
-            style={{ width: '100%' }}
-            onPlay={() => playingCell.set(true)}
-            onPause={() => playingCell.set(false)}
-            onEnded={() => playingCell.set(false)}
-            onEmptied={() => playingCell.set(false)}
+      </CardTitle>
+      <FormColumn>
+        <Field id="player-path" label={t(lang, '输入要解密播放的加密音频绝对路径 (.kvl / .mp3):', 'Encrypted Audio Path (.kvl / .mp3):')}>
+          <input
+            id="player-path"
+            type="text"
+            className="cyber-input"
+            placeholder="E:/music/track.kvl"
+            value={path}
+            onChange={(event) => playerPathCell.set(event.target.value)}
           />
-        </div>
-      )}
-    </section>
+        </Field>
+        {path !== '' && (
+          <InsetPanel data-testid="player-panel">
+            <div className={styles.track}>
+              {t(lang, '当前音轨', 'Current Track')}: {path}
+            </div>
+            <audio
+              data-testid="player-audio"
+              className={styles.audio}
+              controls
+              src={source === '' ? undefined : source}
+              onPlay={() => playingCell.set(true)}
+              onPause={() => playingCell.set(false)}
+              onEnded={() => playingCell.set(false)}
+              onEmptied={() => playingCell.set(false)}
+            />
+          </InsetPanel>
+        )}
+      </FormColumn>
+    </Card>
   );
 }
 
@@ -147,85 +129,76 @@ export function NftsTab(props: TabProps) {
   };
 
   return (
-    <div style={{ display: 'flex', flexDirection: 'column', gap: 24 }}>
-      <section className="glow-card" style={card}>
-        <h3 style={heading}>
-          <Lock size={18} className="text-neon" />
+    <CardStack>
+      <Card>
+        <CardTitle icon={<Lock size={18} className="text-neon" />}>
           {t(lang, 'KORVEL 版权音源 DRM 加密器（安全协议工具）', 'KORVEL Copyright Audio DRM Encrypter')}
-        </h3>
-        <p style={{ color: 'var(--text-secondary)', fontSize: 13, lineHeight: 1.6, margin: '0 0 18px' }}>
+        </CardTitle>
+        <CardText>
           {t(
             lang,
             '将本地音频文件打包加密为 .kvl 专属版权格式。只有当前解锁的私钥对应授权签名才能在安全内存中进行流式解密播放。',
             'Pack and encrypt local audio into .kvl DRM format. Only keys matching the copyright token can perform in-memory streaming decryption.',
           )}
-        </p>
-        <div style={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 18, marginBottom: 18 }}>
-          <div>
-            <label style={label} htmlFor="encrypt-input">
-              {t(lang, '原始音频绝对路径 (.mp3):', 'Original Audio Path (.mp3):')}
-            </label>
-            <input
-              id="encrypt-input"
-              type="text"
-              className="cyber-input"
-              placeholder="E:/music/track.mp3"
-              value={inputPath}
-              onChange={(event) => inputPathCell.set(event.target.value)}
-            />
-          </div>
-          <div>
-            <label style={label} htmlFor="encrypt-output">
-              {t(lang, '加密后输出绝对路径 (.kvl):', 'Encrypted Output Path (.kvl):')}
-            </label>
-            <input
-              id="encrypt-output"
-              type="text"
-              className="cyber-input"
-              placeholder="E:/music/track.kvl"
-              value={outputPath}
-              onChange={(event) => outputPathCell.set(event.target.value)}
-            />
-          </div>
-        </div>
-        <div style={{ display: 'flex', alignItems: 'center', gap: 16 }}>
-          <button type="button" className="btn-primary" data-testid="encrypt-audio" onClick={encrypt}>
-            <ShieldCheck size={16} />
-            {t(lang, '执行 DRM 算法加密', 'Execute DRM Encryption')}
-          </button>
-          <span data-testid="encrypt-result" style={{ fontSize: 13, wordBreak: 'break-all' }}>
-            {resultLine}
-          </span>
-        </div>
-      </section>
+        </CardText>
+        <FormColumn>
+          <FieldGrid>
+            <Field id="encrypt-input" label={t(lang, '原始音频绝对路径 (.mp3):', 'Original Audio Path (.mp3):')}>
+              <input
+                id="encrypt-input"
+                type="text"
+                className="cyber-input"
+                placeholder="E:/music/track.mp3"
+                value={inputPath}
+                onChange={(event) => inputPathCell.set(event.target.value)}
+              />
+            </Field>
+            <Field id="encrypt-output" label={t(lang, '加密后输出绝对路径 (.kvl):', 'Encrypted Output Path (.kvl):')}>
+              <input
+                id="encrypt-output"
+                type="text"
+                className="cyber-input"
+                placeholder="E:/music/track.kvl"
+                value={outputPath}
+                onChange={(event) => outputPathCell.set(event.target.value)}
+              />
+            </Field>
+          </FieldGrid>
+          <FormActions>
+            <button type="button" className="btn-primary" data-testid="encrypt-audio" onClick={encrypt}>
+              <ShieldCheck size={16} />
+              {t(lang, '执行 DRM 算法加密', 'Execute DRM Encryption')}
+            </button>
+            <span className={styles.result} data-testid="encrypt-result">
+              {resultLine}
+            </span>
+          </FormActions>
+        </FormColumn>
+      </Card>
 
       <Player lang={lang} />
 
-      <section className="glow-card" style={card}>
-        <h3 style={heading}>
+      <Card>
+        <CardTitle>
           {t(lang, '已购版权音乐 NFT 库 (', 'Owned Copyright Music NFTs (')}
           {rights.length})
-        </h3>
+        </CardTitle>
         {rights.length === 0 ? (
-          <p style={{ color: 'var(--text-secondary)', fontSize: 13, margin: 0 }}>
-            {t(lang, '您当前账户未持有任何 KVL 版权 NFT', 'No KVL copyright NFTs found in current account')}
-          </p>
+          <EmptyNote>{t(lang, '您当前账户未持有任何 KVL 版权 NFT', 'No KVL copyright NFTs found in current account')}</EmptyNote>
         ) : (
-          <div style={{ display: 'grid', gridTemplateColumns: 'repeat(auto-fill, minmax(280px, 1fr))', gap: 16 }}>
+          <div className={styles.rights}>
             {rights.map((right) => (
-              <div key={right.tokenId} style={panel} data-testid="nft-panel">
-                <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center', gap: 10, marginBottom: 10 }}>
+              <InsetPanel key={right.tokenId} data-testid="nft-panel">
+                <div className={styles.rightTitle}>
                   <strong>
                     #{right.tokenId} {right.title}
                   </strong>
-                  <span className="status-pill cyan" style={{ fontSize: 11 }}>
-                    {right.style}
-                  </span>
+                  <span className="status-pill cyan small-pill">{right.style}</span>
                 </div>
-                <div style={{ fontSize: 12, color: 'var(--text-secondary)', lineHeight: 1.8 }}>
+                <div className={styles.rightFacts}>
                   <div>
                     {t(lang, '创作者: ', 'Creator: ')}
-                    <span style={{ fontFamily: 'var(--font-mono)' }}>{shortCreator(right.originalCreator)}</span>
+                    <span className="mono">{shortCreator(right.originalCreator)}</span>
                   </div>
                   <div>
                     {t(lang, '售价: ', 'Price: ')}
@@ -238,8 +211,7 @@ export function NftsTab(props: TabProps) {
                 </div>
                 <button
                   type="button"
-                  className="btn-secondary"
-                  style={{ marginTop: 12 }}
+                  className={`btn-secondary ${styles.verify}`}
                   onClick={() =>
                     window.alert(
                       t(
@@ -252,11 +224,11 @@ export function NftsTab(props: TabProps) {
                 >
                   {t(lang, '校验并载入音轨', 'Verify & Load Track')}
                 </button>
-              </div>
+              </InsetPanel>
             ))}
           </div>
         )}
-      </section>
-    </div>
+      </Card>
+    </CardStack>
   );
 }
