@@ -10,6 +10,20 @@ import * as devnet from '../../devnet/lib/testing.mjs';
 const MANIFEST_HOSTS = ['web', 'gateway'];
 
 const present = (session, css) => session.execute('return !!document.querySelector(arguments[0])', [css]);
+// Which theme accent ('neon', 'emerald', ...) the element's text is drawn in,
+// as the window computes it; null for any other colour.
+const accentOf = (session, css) =>
+  session.execute(
+    `const shown = getComputedStyle(document.querySelector(arguments[0])).color;
+     const probe = document.body.appendChild(document.createElement('span'));
+     const match = ['neon', 'cyan', 'emerald', 'amber', 'danger'].find((name) => {
+       probe.style.color = 'var(--accent-' + name + ')';
+       return getComputedStyle(probe).color === shown;
+     });
+     probe.remove();
+     return match ?? null;`,
+    [css],
+  );
 
 async function setManifests(manifest) {
   for (const host of MANIFEST_HOSTS) await devnet.setManifest(host, manifest);
@@ -106,8 +120,7 @@ describe('update check and settings in the real window', () => {
       await dismissDialog(session);
 
       assert.equal(await text(session, byTestId('settings-target-version')), target);
-      const color = await session.execute('return document.querySelector("[data-testid=settings-target-version]").style.color');
-      assert.equal(color, update ? 'var(--accent-neon)' : 'var(--accent-emerald)');
+      assert.equal(await accentOf(session, byTestId('settings-target-version')), update ? 'neon' : 'emerald');
       assert.equal(await text(session, byTestId('update-badge')), update ? `发现新版本 ${target}` : null);
       assert.equal(await present(session, byTestId('settings-open-changelog')), update);
       if (update) {
