@@ -7,6 +7,8 @@ import { t, type Lang, type PostStatus } from '../pageTypes';
 import { CLIENT_VERSION } from './clientVersion';
 import { checkForUpdate, isBrowsableUrl, type UpdateInfo } from './manifest';
 import { runInstallProgress } from './progress';
+import { InsetPanel } from '../ui/Card';
+import styles from './update.module.css';
 
 export { compareVersions } from './versions';
 export {
@@ -131,10 +133,9 @@ export function UpdateBadge({ update, lang }: UpdateViewProps) {
   return (
     <button
       type="button"
-      className="status-pill neon"
+      className={`status-pill neon ${styles.badge}`}
       data-testid="update-badge"
       onClick={update.open}
-      style={{ border: '1px solid var(--accent-neon)', cursor: 'pointer', fontFamily: 'inherit', whiteSpace: 'nowrap' }}
     >
       <Sparkles size={12} />
       {t(lang, `发现新版本 v${update.latestVersion}`, `New build v${update.latestVersion}`)}
@@ -149,7 +150,6 @@ export function UpdateButton({ update, lang }: UpdateViewProps) {
       className="btn-secondary"
       data-testid="update-check-button"
       onClick={() => void update.runUpdateCheck()}
-      style={{ display: 'inline-flex', alignItems: 'center', whiteSpace: 'nowrap' }}
     >
       <CloudDownload size={14} className={update.checking ? 'spin-animation' : undefined} />
       {t(lang, '云更新', 'Check Updates')}
@@ -157,54 +157,32 @@ export function UpdateButton({ update, lang }: UpdateViewProps) {
   );
 }
 
-const panelLabel = { fontSize: 12, color: 'var(--text-secondary)', marginBottom: 6 } as const;
-const panelVersion = { fontFamily: 'var(--font-mono)', fontSize: 18, fontWeight: 700 } as const;
-
 export function UpdateDialog({ update, lang }: UpdateViewProps) {
   if (!update.dialogOpen) return null;
   const available = update.hasUpdate;
   const notes = update.info?.releaseNotes ?? [];
   return (
     <div className="modal-overlay" data-testid="update-dialog">
-      <div className="glow-card" style={{ width: 520, maxWidth: 'calc(100vw - 32px)', padding: 28 }}>
-        <div style={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', marginBottom: 20 }}>
-          <div style={{ display: 'flex', alignItems: 'center', gap: 10, fontFamily: 'var(--font-display)', fontWeight: 700 }}>
+      <div className={`glow-card ${styles.dialog}`}>
+        <div className={styles.head}>
+          <div className={styles.title}>
             <CloudDownload size={20} className="text-cyan" />
             {t(lang, 'KORVEL 云端版本调度中心', 'KORVEL Cloud Update Center')}
           </div>
-          <button
-            type="button"
-            aria-label="close"
-            onClick={update.close}
-            style={{ background: 'transparent', border: 'none', color: 'var(--text-secondary)', cursor: 'pointer' }}
-          >
+          <button type="button" className="icon-button" aria-label="close" onClick={update.close}>
             <X size={18} />
           </button>
         </div>
 
-        <div
-          style={{
-            display: 'flex',
-            alignItems: 'center',
-            justifyContent: 'space-between',
-            gap: 12,
-            padding: 16,
-            borderRadius: 10,
-            background: 'var(--input-bg)',
-            border: '1px solid var(--border-subtle)',
-          }}
-        >
+        <InsetPanel className={styles.versions}>
           <div>
-            <div style={panelLabel}>{t(lang, '当前安装版本', 'Current Version')}</div>
-            <div style={{ ...panelVersion, color: 'var(--text-primary)' }}>v{CLIENT_VERSION}</div>
+            <div className={styles.versionLabel}>{t(lang, '当前安装版本', 'Current Version')}</div>
+            <div className={styles.version}>v{CLIENT_VERSION}</div>
           </div>
-          <ArrowRight size={18} style={{ color: 'var(--text-secondary)' }} />
+          <ArrowRight size={18} className="secondary-text" />
           <div>
-            <div style={panelLabel}>{t(lang, '云端最新版本', 'Cloud Target Version')}</div>
-            <div
-              data-testid="update-target-version"
-              style={{ ...panelVersion, color: available ? 'var(--accent-neon)' : 'var(--accent-emerald)' }}
-            >
+            <div className={styles.versionLabel}>{t(lang, '云端最新版本', 'Cloud Target Version')}</div>
+            <div data-testid="update-target-version" className={`${styles.version} ${available ? styles.newer : styles.current}`}>
               v{update.latestVersion}
             </div>
           </div>
@@ -213,20 +191,16 @@ export function UpdateDialog({ update, lang }: UpdateViewProps) {
           ) : (
             <span className="status-pill online">{t(lang, '已是最新', 'Up-to-Date')}</span>
           )}
-        </div>
+        </InsetPanel>
 
         {notes.length > 0 && (
-          <div style={{ marginTop: 20 }} data-testid="update-notes">
-            <div style={{ fontSize: 13, fontWeight: 600, marginBottom: 10 }}>
+          <div className={styles.notes} data-testid="update-notes">
+            <div className={styles.notesTitle}>
               {t(lang, '版本更新亮点与安全补丁 (Release Notes):', 'Release Notes & Security Fixes:')}
             </div>
             {notes.map((note, index) => (
-              <div
-                key={index}
-                data-testid="update-note"
-                style={{ display: 'flex', alignItems: 'flex-start', gap: 8, fontSize: 13, marginBottom: 6, color: 'var(--text-secondary)' }}
-              >
-                <Sparkles size={12} className="text-cyan" style={{ flexShrink: 0, marginTop: 3 }} />
+              <div key={index} data-testid="update-note" className={styles.note}>
+                <Sparkles size={12} className={`text-cyan ${styles.noteIcon}`} />
                 <span>{note}</span>
               </div>
             ))}
@@ -234,25 +208,18 @@ export function UpdateDialog({ update, lang }: UpdateViewProps) {
         )}
 
         {update.downloading && (
-          <div style={{ marginTop: 16 }} data-testid="update-progress">
-            <div style={{ display: 'flex', justifyContent: 'space-between', fontSize: 12, marginBottom: 6 }}>
+          <div className={styles.progress} data-testid="update-progress">
+            <div className={styles.progressHead}>
               <span>{t(lang, '云端差量安装包下载中...', 'Downloading delta update package...')}</span>
               <span>{update.progress}%</span>
             </div>
-            <div style={{ height: 6, borderRadius: 3, background: 'var(--border-subtle)', overflow: 'hidden' }}>
-              <div
-                style={{
-                  height: '100%',
-                  width: `${update.progress}%`,
-                  background: 'linear-gradient(90deg, var(--accent-neon), var(--accent-cyan))',
-                  transition: 'width 0.3s',
-                }}
-              />
+            <div className={styles.progressTrack}>
+              <div className={styles.progressBar} style={{ width: `${update.progress}%` }} />
             </div>
           </div>
         )}
 
-        <div style={{ display: 'flex', justifyContent: 'flex-end', gap: 12, marginTop: 24 }}>
+        <div className={styles.actions}>
           <button type="button" className="btn-secondary" onClick={update.close}>
             {t(lang, '稍后提醒', 'Dismiss')}
           </button>
