@@ -46,7 +46,7 @@ export function AddressRow({ lang, activeAddress }: { lang: Lang; activeAddress:
         {headerAddress(activeAddress)}
       </code>
       <button type="button" className="icon-button" title="Copy Address" data-testid="copy-address" onClick={() => void copyAddress()}>
-        {copied ? <Check size={13} style={{ color: 'var(--accent-emerald)' }} /> : <Copy size={13} />}
+        {copied ? <Check size={13} className="copied" /> : <Copy size={13} />}
       </button>
     </div>
   );

@@ -8,6 +8,7 @@ import { invokeHost } from '../invokeHost';
 import { errorMessage } from '../chain/errors';
 import type { Lang, PostStatus } from '../pageTypes';
 import { t } from '../pageTypes';
+import { Field } from '../ui/Field';
 import { warmUpDerivation } from './derive';
 import { guardReplace, WALLET_FOUND_TEXTS } from './replaceGuard';
 import { secretField } from './secretField';
@@ -158,6 +159,7 @@ export function Onboarding(props: OnboardingProps) {
 
   const passwordInput = (placeholder: string, onKeyDown?: (event: KeyboardEvent<HTMLInputElement>) => void) => (
     <input
+      id="onboarding-password"
       type="password"
       className="cyber-input"
       data-testid="password-input"
@@ -196,7 +198,7 @@ export function Onboarding(props: OnboardingProps) {
 
         {view === 'welcome' && (
           <div className="form-column">
-            <p className="secondary-text" style={{ margin: 0, lineHeight: 1.6 }}>
+            <p className="secondary-text welcome-text">
               {t(
                 lang,
                 '欢迎使用 KORVEL 官方桌面客户端钱包。私钥均在本地芯片沙盒内使用 scrypt 与 AES-GCM-256 加密存储，不经过任何外部服务器。',
@@ -223,10 +225,9 @@ export function Onboarding(props: OnboardingProps) {
             <div className="phrase-box" data-testid="generated-phrase">
               {generatedPhrase}
             </div>
-            <div>
-              <label className="form-label">{t(lang, '为钱包设置解密密码：', 'Set Enclave Password:')}</label>
+            <Field id="onboarding-password" label={t(lang, '为钱包设置解密密码：', 'Set Enclave Password:')}>
               {passwordInput(t(lang, '请设置本地解密密码', 'Enter decryption password'))}
-            </div>
+            </Field>
             <button type="button" className="btn-primary full-width" data-testid="confirm-create-button" onClick={() => void confirmCreate()}>
               <CheckCircle size={16} />
               {t(lang, '我已完成安全备份，创建钱包', 'Backed up, Create Wallet')}
@@ -249,26 +250,27 @@ export function Onboarding(props: OnboardingProps) {
                 </button>
               ))}
             </div>
-            <div>
-              <label className="form-label">
-                {importType === 'mnemonic'
+            <Field
+              id="import-text"
+              label={
+                importType === 'mnemonic'
                   ? t(lang, '输入 12 位助记词（以空格分隔）:', 'Enter 12-word mnemonic phrase:')
-                  : t(lang, '输入 0x 开头的私钥十六进制字符串:', 'Enter private key (0x...):')}
-              </label>
+                  : t(lang, '输入 0x 开头的私钥十六进制字符串:', 'Enter private key (0x...):')
+              }
+            >
               <textarea
-                className="cyber-input"
+                id="import-text"
+                className="cyber-input fixed-size"
                 data-testid="import-text"
                 rows={3}
-                style={{ resize: 'none' }}
                 placeholder={importType === 'mnemonic' ? 'word1 word2 word3...' : '0x...'}
                 ref={importText.attach}
                 onChange={importText.onInput}
               />
-            </div>
-            <div>
-              <label className="form-label">{t(lang, '设置钱包解密密码：', 'Set Enclave Password:')}</label>
+            </Field>
+            <Field id="onboarding-password" label={t(lang, '设置钱包解密密码：', 'Set Enclave Password:')}>
               {passwordInput(t(lang, '设置解密密码（8位以上）', 'Set password (8+ chars)'))}
-            </div>
+            </Field>
             <div className="button-row">
               <button type="button" className="btn-secondary" data-testid="import-back-button" onClick={() => setImportMode(false)}>
                 {t(lang, '返回', 'Back')}
