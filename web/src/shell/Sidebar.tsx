@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'react';
 import type { Lang, StatusMessage, TabId } from '../pageTypes';
 import { t } from '../pageTypes';
 import { statusLook } from './status';
@@ -13,6 +14,11 @@ interface SidebarProps {
 export function Sidebar({ lang, activeTab, selectTab, statusMessage }: SidebarProps) {
   const look = statusLook(statusMessage.level);
   const StatusIcon = look.icon;
+  // A long message scrolls inside the box; the next one starts at its top.
+  const statusText = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (statusText.current) statusText.current.scrollTop = 0;
+  }, [statusMessage]);
   return (
     <aside className="sidebar">
       <div className="brand">
@@ -47,7 +53,7 @@ export function Sidebar({ lang, activeTab, selectTab, statusMessage }: SidebarPr
           </div>
           <StatusIcon size={13} className={look.className} data-level={statusMessage.level} data-testid="status-icon" />
         </div>
-        <div className="status-box-text" data-testid="status-line" id="status-line">
+        <div className="status-box-text" data-testid="status-line" id="status-line" ref={statusText} tabIndex={0}>
           {t(lang, statusMessage.zh, statusMessage.en)}
         </div>
       </div>
