@@ -17,8 +17,8 @@ interface HeaderProps {
 export function Header({ lang, toggleLang, busy, onSync, update, addressRow }: HeaderProps) {
   return (
     <header className="header">
-      <div>
-        <div className="header-row">
+      <div className="header-lead">
+        <div className="header-row header-title-row">
           <span className="header-title">KORVEL Premium Wallet</span>
           <span className="status-pill online" data-testid="version-pill">
             <span className="radar-beacon" />v{CLIENT_VERSION}
@@ -27,7 +27,7 @@ export function Header({ lang, toggleLang, busy, onSync, update, addressRow }: H
         </div>
         {addressRow}
       </div>
-      <div className="header-row">
+      <div className="header-row header-actions">
         <UpdateButton update={update} lang={lang} />
         <button type="button" className="btn-secondary lang-switch" data-testid="lang-switch" onClick={toggleLang}>
           <Settings size={14} />
