@@ -20,7 +20,7 @@ function BalanceTile({ caption, value, unit, testId }: { caption: string; value:
       <div className={styles.tileCaption}>{caption}</div>
       <div className={styles.tileValue} data-testid={testId}>
         {showNumber(value)}
-        {unit}
+        <span className={styles.tileUnit}>{unit}</span>
       </div>
     </InsetPanel>
   );
