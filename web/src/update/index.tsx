@@ -182,7 +182,7 @@ export function UpdateDialog({ update, lang }: UpdateViewProps) {
           <ArrowRight size={18} className="secondary-text" />
           <div>
             <div className={styles.versionLabel}>{t(lang, '云端最新版本', 'Cloud Target Version')}</div>
-            <div data-testid="update-target-version" className={`${styles.version} ${available ? styles.newer : styles.current}`}>
+            <div data-testid="update-target-version" className={`${styles.version} ${available ? 'version-newer' : 'version-current'}`}>
               v{update.latestVersion}
             </div>
           </div>

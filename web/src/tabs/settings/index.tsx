@@ -53,7 +53,7 @@ export function SettingsTab({ lang, update, backupSecret }: SettingsProps) {
         <Row label={t(lang, '云端最新版本', 'Cloud Target Version')}>
           <span
             data-testid="settings-target-version"
-            className={`mono ${update.hasUpdate ? styles.newer : styles.current}`}
+            className={`mono ${update.hasUpdate ? 'version-newer' : 'version-current'}`}
           >
             v{update.latestVersion}
           </span>
@@ -88,7 +88,7 @@ export function SettingsTab({ lang, update, backupSecret }: SettingsProps) {
           {t(lang, '官方版本与企业信息', 'Official Version & Corporate Info')}
         </CardTitle>
         <Row label={t(lang, '版本号', 'Version')}>
-          <span className={`mono ${styles.newer}`}>v{CLIENT_VERSION} (Official Release)</span>
+          <span className={`mono ${styles.accent}`}>v{CLIENT_VERSION} (Official Release)</span>
         </Row>
         <Row label={t(lang, '所属品牌公司', 'Brand Owner')}>
           <span className={styles.plain}>{branding.brandOwner}</span>
