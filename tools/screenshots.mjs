@@ -2,10 +2,11 @@
 // (the devnet profile) driven through WebDriver, under the X server that
 // tools/screenshots.sh starts. Usage: node tools/screenshots.mjs OUTDIR
 //
-// What a new user sees, in order: the welcome screen; the dashboard after
-// importing the devnet's test phrase and sending one transfer; the staking
-// tab with the seeded positions; the update dialog that the devnet's
-// announced release opens from the header badge.
+// What a new user sees, in order: the welcome screen (in Chinese, as the
+// page starts); the dashboard after importing the devnet's test phrase and
+// sending one transfer, in English and in Chinese; the staking tab with the
+// seeded positions; the update dialog that the devnet's announced release
+// opens from the header badge.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { launchApp, sleep, waitFor } from '../tests/e2e/harness.mjs';
@@ -79,6 +80,11 @@ async function main() {
       timeout: 30000,
     });
     await shot(session, 'dashboard');
+    // The same screen in the language the page starts in.
+    await press(session, byTestId('lang-switch'));
+    await waitFor(() => session.execute('return document.querySelector(".app-root").dataset.lang === "zh"'), { what: 'the Chinese page' });
+    await shot(session, 'dashboard-zh');
+    await press(session, byTestId('lang-switch'));
 
     await press(session, 'button[data-tab="staking"]');
     await waitFor(async () => (await count(session, byTestId('stake-row'))) >= 4, { what: 'the staking positions', timeout: 30000 });
