@@ -4,19 +4,17 @@
 import { ArrowDownLeft } from 'lucide-react';
 import type { Lang } from '../pageTypes';
 import { t } from '../pageTypes';
+import { Card, CardTitle, EmptyNote } from '../ui/Card';
 import { historyTime, shortAddress, shortHash } from './format';
 import type { ReceivedTransfer } from './received';
 import styles from './sendInsights.module.css';
 
 export function ReceivedTransfers({ lang, rows }: { lang: Lang; rows: ReceivedTransfer[] }) {
   return (
-    <div className="glow-card card-body" data-testid="received-card">
-      <h3 className="card-heading">
-        <ArrowDownLeft size={18} className="text-emerald" />
-        {t(lang, '收到的转账', 'Received transfers')}
-      </h3>
+    <Card data-testid="received-card">
+      <CardTitle icon={<ArrowDownLeft size={18} className="text-emerald" />}>{t(lang, '收到的转账', 'Received transfers')}</CardTitle>
       {rows.length === 0 ? (
-        <div className="empty-line">{t(lang, '近期没有收到的 KVL 代币转账', 'No KVL token transfers received recently')}</div>
+        <EmptyNote>{t(lang, '近期没有收到的 KVL 代币转账', 'No KVL token transfers received recently')}</EmptyNote>
       ) : (
         <table className="history-table" data-testid="received-table">
           <thead>
@@ -39,6 +37,6 @@ export function ReceivedTransfers({ lang, rows }: { lang: Lang; rows: ReceivedTr
           </tbody>
         </table>
       )}
-    </div>
+    </Card>
   );
 }
