@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(!Json::parse(*answer, nullptr, false).is_discarded(), "an answer is one JSON value");
         } else {
             check(answer.error().rfind("Internal error", 0) != 0, "no exception escapes a command body");
+            check(answer.error().find("last read") == std::string::npos, "no error text quotes the argument text");
         }
     }
     return 0;

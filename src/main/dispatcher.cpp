@@ -1,32 +1,12 @@
 #include "main/dispatcher.hpp"
 
-#include "common/secure_memory.hpp"
-
 #include <exception>
-#include <vector>
 
 namespace korvel {
 namespace {
 
 std::string json_type_name(const Json& value) {
     return value.type_name();
-}
-
-// Passwords and secrets travel in argument objects and answers; wipe every
-// string in them once the call is over. The walk keeps its own stack: argument
-// text nested a few ten thousand levels deep would overflow the thread's stack
-// in a recursive walk and end the process.
-void wipe_strings(Json& root) noexcept {
-    std::vector<Json*> pending{&root};
-    while (!pending.empty()) {
-        Json* value = pending.back();
-        pending.pop_back();
-        if (value->is_string()) {
-            cleanse(value->get_ref<std::string&>());
-        } else if (value->is_structured()) {
-            for (auto& item : *value) pending.push_back(&item);
-        }
-    }
 }
 
 }  // namespace
@@ -39,6 +19,10 @@ Result<const Json*> CommandArgs::value(std::string_view key) const {
     if (!args_.is_object()) return invalid(key, "the arguments must be a JSON object, not " + json_type_name(args_));
     auto it = args_.find(key);
     if (it == args_.end()) return invalid(key, "command " + command_ + " missing required key " + std::string(key));
+    // The argument itself given twice, or a key given twice inside it.
+    for (const JsonPath& path : repeated_) {
+        if (path.front() == key) return invalid(key, duplicate_field_text(path));
+    }
     return &*it;
 }
 
@@ -56,9 +40,10 @@ Error command_not_found(std::string_view name) {
     return fail("command " + std::string(name) + " not found");
 }
 
-Result<std::string> run_body(const CommandBody& body, HostState& state, std::string_view name, const Json& args) {
+Result<std::string> run_body(const CommandBody& body, HostState& state, std::string_view name, const Json& args,
+                             std::span<const JsonPath> repeated) {
     try {
-        Result<Json> answer = body(CommandArgs(name, args), state);
+        Result<Json> answer = body(CommandArgs(name, args, repeated), state);
         if (!answer) return std::move(answer).take_error();
         std::string text = answer->dump(-1, ' ', false, Json::error_handler_t::strict);
         wipe_strings(*answer);
@@ -71,10 +56,11 @@ Result<std::string> run_body(const CommandBody& body, HostState& state, std::str
 
 }  // namespace
 
-Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args) {
+Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args,
+                             std::span<const JsonPath> repeated) {
     auto entry = table.find(name);
     if (entry == table.end()) return command_not_found(name);
-    return run_body(entry->second, state, name, args);
+    return run_body(entry->second, state, name, args, repeated);
 }
 
 Result<std::string> dispatch_text(const CommandTable& table, HostState& state, std::string_view name,
@@ -82,14 +68,10 @@ Result<std::string> dispatch_text(const CommandTable& table, HostState& state, s
     // An unknown name is answered before its arguments are read.
     auto entry = table.find(name);
     if (entry == table.end()) return command_not_found(name);
-    Json args;
-    try {
-        args = args_json.empty() ? Json::object() : Json::parse(args_json);
-    } catch (const Json::exception& e) {
-        return fail("invalid args for command `" + std::string(name) + "`: " + e.what());
-    }
-    auto answer = run_body(entry->second, state, name, args);
-    wipe_strings(args);
+    auto args = args_json.empty() ? Result<JsonDocument>(JsonDocument{Json::object(), {}}) : read_json(args_json);
+    if (!args) return fail("invalid args for command `" + std::string(name) + "`: " + args.error());
+    auto answer = run_body(entry->second, state, name, args->value, args->repeated);
+    wipe_strings(args->value);
     return answer;
 }
 

@@ -3,12 +3,12 @@
 // arguments that return a value or an error text.
 #pragma once
 
+#include "common/json_reader.hpp"
 #include "common/result.hpp"
-
-#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,14 +21,16 @@ struct HostState {
     ActiveWalletState& wallet;
 };
 
-using Json = nlohmann::ordered_json;
-
 // Reads the arguments of one call in table order. The first argument that is
-// missing or of the wrong type ends the call before any work, with a text that
-// names the argument key and the command.
+// missing, of the wrong type or holds a repeated key ends the call before any
+// work, with a text that names the argument key and the command. A repeated
+// key under an argument that the command does not read is ignored with it.
 class CommandArgs {
 public:
-    CommandArgs(std::string_view command, const Json& args) : command_(command), args_(args) {}
+    // `repeated`: the repeated keys of the argument text, as paths from the
+    // argument object (read_json).
+    CommandArgs(std::string_view command, const Json& args, std::span<const JsonPath> repeated = {})
+        : command_(command), args_(args), repeated_(repeated) {}
 
     Result<std::string> text(std::string_view key) const;
     // The JSON value under `key`, for arguments with a structured reader.
@@ -39,6 +41,7 @@ public:
 private:
     std::string command_;
     const Json& args_;
+    std::span<const JsonPath> repeated_;
 };
 
 using CommandBody = std::function<Result<Json>(const CommandArgs&, HostState&)>;
@@ -49,7 +52,8 @@ const CommandTable& command_table();
 
 // Runs one call: the answer's JSON text (compact), or the error text. Names not
 // in the table are answered "command <name> not found". Never throws.
-Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args);
+Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args,
+                             std::span<const JsonPath> repeated = {});
 
 // Same, from the argument object's JSON text as the bridge delivers it.
 Result<std::string> dispatch_text(const CommandTable& table, HostState& state, std::string_view name,

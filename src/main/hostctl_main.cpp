@@ -1,6 +1,7 @@
 // korvel-hostctl: runs host commands from standard input, one call per line as
 // ["command_name", {arguments}], through the same dispatcher and state as the
 // window. Each call answers one line: {"ok":ANSWER} or {"error":"TEXT"}.
+#include "common/json_reader.hpp"
 #include "common/secure_memory.hpp"
 #include "main/startup.hpp"
 #include "main/dispatcher.hpp"
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,15 +21,21 @@ std::string error_line(const std::string& text) {
 }
 
 std::string run_line(const std::string& line, korvel::HostState& state) {
-    korvel::Json call;
-    try {
-        call = korvel::Json::parse(line);
-    } catch (const korvel::Json::exception& e) {
-        return error_line(std::string("invalid call line: ") + e.what());
-    }
-    if (!call.is_array() || call.size() != 2 || !call[0].is_string())
+    auto read = korvel::read_json(line);
+    if (!read) return error_line("invalid call line: " + read.error());
+    korvel::Json& call = read->value;
+    if (!call.is_array() || call.size() != 2 || !call[0].is_string()) {
+        korvel::wipe_strings(call);
         return error_line("invalid call line: expected [\"command_name\", {arguments}]");
-    auto answer = korvel::dispatch(korvel::command_table(), state, call[0].get<std::string>(), call[1]);
+    }
+    // Repeated keys are reported by the command, against the argument they sit
+    // under, as the window's bridge reports them.
+    std::vector<korvel::JsonPath> repeated;
+    for (auto& path : read->repeated) {
+        if (path.size() > 1 && path.front() == "1") repeated.emplace_back(path.begin() + 1, path.end());
+    }
+    auto answer = korvel::dispatch(korvel::command_table(), state, call[0].get<std::string>(), call[1], repeated);
+    korvel::wipe_strings(call);
     if (!answer) return error_line(answer.error());
     std::string out = "{\"ok\":" + *answer + "}";
     korvel::cleanse(*answer);

@@ -24,9 +24,10 @@ struct EncryptedKeystore {
 std::string keystore_json_text(const EncryptedKeystore& keystore);
 
 // Reads a keystore written by any program: an object with the three keys in any
-// order (other keys ignored, a repeated or missing key an error naming it), or
-// an array of exactly three strings (ciphertext, nonce, salt). Only white space
-// may follow the value. Syntax errors carry the JSON reader's own text.
+// order (other keys ignored, a missing key an error naming it), or an array of
+// exactly three strings (ciphertext, nonce, salt). A key given twice anywhere
+// in the text is an error naming it. Only white space may follow the value.
+// Syntax errors carry the JSON reader's text and position, never file text.
 Result<EncryptedKeystore> parse_keystore_json(std::string_view text);
 
 }  // namespace korvel

@@ -58,6 +58,15 @@ TEST_F(DispatcherTest, AnswersAndRejectsWithTheContractTexts) {
         {"echo_name", R"([1,2])", false,
          "invalid args `first` for command `echo_name`: the arguments must be a JSON object, not array"},
         {"throws", R"({})", false, "Internal error: boom"},
+        // A key given twice is refused when the argument it sits under is read,
+        // and ignored with an argument that nobody reads.
+        {"echo_name", R"({"first":"a","first":"b","second":"c"})", false,
+         "invalid args `first` for command `echo_name`: duplicate field `first`"},
+        {"echo_name", R"({"first":"a","second":{"x":1,"x":2}})", false,
+         "invalid args `second` for command `echo_name`: duplicate field `x`"},
+        {"echo_name", R"({"second":"b","second":"c"})", false,
+         "invalid args `first` for command `echo_name`: command echo_name missing required key first"},
+        {"echo_name", R"({"first":"a","second":"b","extra":1,"extra":{"y":1,"y":2}})", true, R"("a+b")"},
     };
     for (const auto& c : cases) {
         auto answer = call(c.name, c.args);
@@ -66,10 +75,18 @@ TEST_F(DispatcherTest, AnswersAndRejectsWithTheContractTexts) {
     }
 }
 
-TEST_F(DispatcherTest, MalformedArgumentTextIsAnErrorNotACrash) {
-    auto answer = call("echo_name", R"({"first":)");
-    ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error().rfind("invalid args for command `echo_name`: ", 0), 0u) << answer.error();
+// The page shows error texts and may log them: a broken argument text is
+// answered with the reader's position, never with a piece of the text, which
+// may be a password.
+TEST_F(DispatcherTest, MalformedArgumentTextIsAnErrorThatQuotesNothing) {
+    const std::string texts[] = {R"({"first":)", R"({"first":"hunter2)", "{\"first\":\"hunter2\xc3(\"}", R"({"first":hunter2})"};
+    for (const auto& text : texts) {
+        auto answer = call("echo_name", text);
+        ASSERT_FALSE(answer.ok()) << text;
+        EXPECT_EQ(answer.error().rfind("invalid args for command `echo_name`: [json.exception.parse_error.101] parse error at line 1, column ", 0), 0u)
+            << answer.error();
+        EXPECT_EQ(answer.error().find("hunter2"), std::string::npos) << answer.error();
+    }
 }
 
 TEST_F(DispatcherTest, CommandTableHoldsOnlyHostCommands) {

@@ -168,6 +168,11 @@ TEST(KeystoreFile, OpensForeignKeystoresAndReportsEachFault) {
         {"odd-salt.json", kFixturePassword, false, "Odd number of digits"},
         {"bad-nonce-digit.json", kFixturePassword, false, "Invalid character 'g' at position 5"},
         {"duplicate-nonce.json", kFixturePassword, false, "duplicate field `nonce`"},
+        {"duplicate-extra.json", kFixturePassword, false, "duplicate field `extra`"},
+        // The reader's text gives a position and quotes none of the phrase.
+        {"secret-in-clear.json", kFixturePassword, false,
+         "[json.exception.parse_error.101] parse error at line 1, column 107: syntax error while parsing value - invalid "
+         "string: missing closing quote"},
         {"missing-salt.json", kFixturePassword, false, "missing field `salt`"},
         {"number-salt.json", kFixturePassword, false, "invalid type: integer `5`, expected a string"},
         {"array-two.json", kFixturePassword, false, "invalid length 2, expected struct EncryptedKeystore with 3 elements"},

@@ -20,8 +20,9 @@ class CacheTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(init_cache_db().ok()); }
 
+    // Argument text as the bridge delivers it.
     Result<std::string> call(std::string_view name, std::string_view args) {
-        return dispatch(command_table(), state_, name, parse(args));
+        return dispatch_text(command_table(), state_, name, args);
     }
     std::string cache(std::string_view hash, std::int64_t timestamp, std::string_view status = "Success") {
         Json tx = {{"tx_hash", hash}, {"from_address", "0xF"}, {"to_address", "0xT"},
@@ -98,6 +99,12 @@ TEST_F(CacheTest, BadTxArgumentsAreRefusedBeforeTheDatabase) {
         {R"({"tx":{"tx_hash":5,"from_address":"f","to_address":"t","amount":"a","timestamp":1,"status":"s"}})", "expected a string for field `tx_hash`"},
         {R"({"tx":["h","f","t","a",1]})", "expected struct CachedTx with 6 elements"},
         {R"({"tx":"h"})", "expected struct CachedTx"},
+        // A field given twice has no single value: nothing is stored, whichever
+        // value would have won.
+        {R"({"tx":{"tx_hash":"h","from_address":"f","to_address":"t","amount":"1","timestamp":1,"status":"s","amount":"2"}})", "duplicate field `amount`"},
+        {R"({"tx":{"tx_hash":"h","tx_hash":"h","from_address":"f","to_address":"t","amount":"a","timestamp":1,"status":"s"}})", "duplicate field `tx_hash`"},
+        {R"({"tx":{"tx_hash":"h","from_address":"f","to_address":"t","amount":"a","timestamp":1,"status":"s","memo":1,"memo":2}})", "duplicate field `memo`"},
+        {R"({"tx":["h","f","t","a",1,"s"],"tx":["h2","f","t","a",1,"s"]})", "duplicate field `tx`"},
     };
     for (const auto& c : cases) {
         auto answer = call("cache_transaction", c.args);
