@@ -56,7 +56,13 @@ Result<std::filesystem::path> data_directory(std::string_view no_home_text) {
     if (::lstat(dir.c_str(), &info) != 0) {
         if (errno != ENOENT) return fail(os_error_text(errno));
         if (auto made = create_directories(dir, 0700); !made) return std::move(made).take_error();
+        return dir;
     }
+    // Something is there already. It must be a directory (or lead to one):
+    // a file in its place would otherwise surface later as a failure of
+    // whatever opens a path under it, named after that file instead.
+    if (::stat(dir.c_str(), &info) != 0) return fail(os_error_text(errno));
+    if (!S_ISDIR(info.st_mode)) return fail(os_error_text(ENOTDIR));
     return dir;
 }
 
