@@ -100,6 +100,15 @@ describe('start-up failures and exit', () => {
     assert.match(result.stderr, /^Failed to initialize SQLite database cache: file is not a database/);
   });
 
+  test('a file in place of ~/.korvel: the operating system\'s text alone, before any window', () => {
+    const home = makeHome();
+    writeFileSync(join(home, '.korvel'), 'a file where the data directory belongs');
+    const result = runApp({ HOME: home, DISPLAY: process.env.DISPLAY });
+    rmSync(home, { recursive: true, force: true });
+    assert.notEqual(result.status, 0);
+    assert.equal(result.stderr, 'Not a directory\n');
+  });
+
   test('no display: non-zero exit, cache already created', () => {
     const home = makeHome();
     const result = runApp({ HOME: home });
