@@ -1,7 +1,7 @@
 // Drives build's korvel-hostctl for the fault tests: whole sessions, sessions
 // killed at a chosen moment, and sessions under a resource limit.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, watch } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { answersOf, callLines, hostctl, runHost } from '../support/hostctl.mjs';
@@ -24,6 +24,29 @@ export function runKilledAfter(home, calls, delayMs) {
     const timer = setTimeout(() => child.kill('SIGKILL'), delayMs);
     child.on('exit', () => {
       clearTimeout(timer);
+      done();
+    });
+  });
+}
+
+// Starts a session and kills it with SIGKILL the moment an entry whose name
+// starts with `prefix` appears in `dir` (the temporary file of a whole-file
+// replacement), so that the kill lands while that file is being written; a
+// session that writes none ends on its own. Resolves once it is gone.
+export function runKilledOnCreate(home, calls, dir, prefix) {
+  return new Promise((done, failed) => {
+    const child = spawn(hostctl, [], { env: { ...process.env, HOME: home }, stdio: ['pipe', 'ignore', 'ignore'] });
+    const watcher = watch(dir, (event, file) => {
+      if (file?.startsWith(prefix)) child.kill('SIGKILL');
+    });
+    child.on('error', (error) => {
+      watcher.close();
+      failed(error);
+    });
+    child.stdin.on('error', () => {});
+    child.stdin.end(callLines(calls));
+    child.on('exit', () => {
+      watcher.close();
       done();
     });
   });

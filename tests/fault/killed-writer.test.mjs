@@ -1,11 +1,13 @@
-// korvel-hostctl killed with SIGKILL at random moments while it writes a file:
-// the file is always the whole old or the whole new one, and once a later
-// write has finished no temporary file of a killed writer is left behind.
+// korvel-hostctl killed with SIGKILL while it writes a file, at random moments
+// and the moment its temporary file appears: the file is always the whole old
+// or the whole new one, and once a later write has finished no temporary file
+// of a killed writer is left behind. Each test requires kills that landed
+// mid-write, which random moments alone may miss.
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { runHost, runKilledAfter, scratch, sessionMillis, temporariesOf } from './hostctl.mjs';
+import { runHost, runKilledAfter, runKilledOnCreate, scratch, sessionMillis, temporariesOf } from './hostctl.mjs';
 
 // Each test stops after KILLS rounds or SECONDS, whichever comes first.
 const KILLS = Number(process.env.KORVEL_FAULT_KILLS ?? 200);
@@ -17,9 +19,10 @@ const KEY = `0x${'4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f3623
 const keystoreLayout = (secretBytes) =>
   new RegExp(`^\\{\\n  "ciphertext": "[0-9a-f]{${2 * (secretBytes + 16)}}",\\n  "nonce": "[0-9a-f]{24}",\\n  "salt": "[0-9a-f]{32}"\\n\\}$`);
 
-// Kills sessions at random moments and checks the target after each. A killed
-// writer may leave its temporary file; every tenth round runs to the end
-// instead, after which none may remain.
+// Kills sessions and checks the target after each. A killed writer may leave
+// its temporary file; every tenth round runs to the end instead, after which
+// none may remain. Every fifth round otherwise kills the writer as soon as its
+// temporary file appears; the others kill at a random moment.
 async function killRepeatedly({ home, dir, name, callsFor, check, writesFirst = false }) {
   // killedMidWrite: kills that left a temporary file, i.e. landed between its
   // creation and the rename.
@@ -40,11 +43,13 @@ async function killRepeatedly({ home, dir, name, callsFor, check, writesFirst = 
       assert.deepEqual(temporariesOf(dir, name), [], `round ${round}: temporaries after a finished write`);
     } else {
       const before = temporariesOf(dir, name).length;
-      await runKilledAfter(home, calls, moment());
+      if (round % 5 === 0) await runKilledOnCreate(home, calls, dir, `.${name}.tmp-`);
+      else await runKilledAfter(home, calls, moment());
       if (temporariesOf(dir, name).length > before) outcomes.killedMidWrite += 1;
     }
     outcomes[check(round)] += 1;
   }
+  assert.ok(outcomes.killedMidWrite > 0, `no kill landed mid-write: ${JSON.stringify(outcomes)}`);
   return outcomes;
 }
 
