@@ -14,7 +14,9 @@ DEBIAN_PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-libav
   clang libclang-rt-14-dev clang-tidy cppcheck
   librsvg2-bin imagemagick python3
-  appstream desktop-file-utils
+  appstream desktop-file-utils lintian
+  # The page's Chinese text: the Debian package depends on this font too.
+  fonts-noto-cjk
 )
 # Node.js 20 comes with the machine; Debian's own is the fallback.
 command -v node >/dev/null 2>&1 || DEBIAN_PACKAGES+=(nodejs npm)

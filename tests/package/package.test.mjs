@@ -9,6 +9,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { gunzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 
 const ROOT = join(import.meta.dirname, '../..');
@@ -99,10 +100,12 @@ describe('the package file', { skip: !DEB && 'KORVEL_PACKAGE is not set' }, () =
     for (const library of ['libc6', 'libstdc++6', 'libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libsoup-3.0-0', 'libssl3', 'libsqlite3-0', 'libglib2.0-0']) {
       assert.ok(depends.has(library), `Depends lacks ${library}: ${[...depends].join(', ')}`);
     }
+    // The page's own fonts are Latin only; its Chinese text needs a system font.
+    assert.ok(field('Depends').split(', ').includes('fonts-noto-cjk | fonts-wqy-microhei'), field('Depends'));
     assert.match(field('Maintainer'), /^[^<>]+ <[^@\s]+@[^>\s]+>$/);
   });
 
-  test('holds the release program, menu entry, icons and metainfo, owned by root, and nothing else', () => {
+  test('holds the release program, menu entry, icons, metainfo, copyright, changelog and manual page, owned by root, and nothing else', () => {
     const entries = ok('dpkg-deb', ['-c', DEB])
       .trim()
       .split('\n')
@@ -115,9 +118,31 @@ describe('the package file', { skip: !DEB && 'KORVEL_PACKAGE is not set' }, () =
       [`/usr/share/applications/${APP_ID}.desktop`, '-rw-r--r--'],
       [`/usr/share/metainfo/${APP_ID}.metainfo.xml`, '-rw-r--r--'],
       [`/usr/share/icons/hicolor/scalable/apps/${APP_ID}.svg`, '-rw-r--r--'],
+      [`/usr/share/doc/${PACKAGE}/copyright`, '-rw-r--r--'],
+      [`/usr/share/doc/${PACKAGE}/changelog.Debian.gz`, '-rw-r--r--'],
+      [`/usr/share/man/man1/${PACKAGE}.1.gz`, '-rw-r--r--'],
+      [`/usr/share/lintian/overrides/${PACKAGE}`, '-rw-r--r--'],
       ...ICON_SIZES.map((n) => [`/usr/share/icons/hicolor/${n}x${n}/apps/${APP_ID}.png`, '-rw-r--r--']),
     ]);
     assert.deepEqual(new Map(files.map((e) => [e.path, e.mode])), expected);
+  });
+
+  test('Debian\'s checker finds no error in it', () => {
+    const result = run('lintian', ['--fail-on', 'error', '--tag-display-limit', '0', DEB]);
+    assert.equal(result.status, 0, `lintian:\n${result.stdout}`);
+    for (const tag of ['no-copyright-file', 'no-changelog', 'no-manual-page']) assert.doesNotMatch(result.stdout, new RegExp(` ${tag}\\b`));
+  });
+
+  test('its copyright covers every package the page is built from; its changelog names this version', () => {
+    const copyright = readFileSync(join(unpacked, `usr/share/doc/${PACKAGE}/copyright`), 'utf8');
+    const { dependencies } = JSON.parse(readFileSync(join(ROOT, 'web/package.json'), 'utf8'));
+    for (const name of Object.keys(dependencies)) {
+      assert.ok(copyright.includes(`web/node_modules/${name}/*`), `the copyright file says nothing about ${name}`);
+    }
+    assert.doesNotMatch(copyright, /@[A-Z_]+@/, 'a placeholder was left in the copyright file');
+    const changelog = gunzipSync(readFileSync(join(unpacked, `usr/share/doc/${PACKAGE}/changelog.Debian.gz`))).toString('utf8');
+    assert.equal(/^\S+ \(([^)]+)\)/.exec(changelog)?.[1], field('Version'));
+    assert.match(changelog, new RegExp(`^ -- ${field('Maintainer').replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}  `, 'm'));
   });
 
   test('the program is the stripped release build, tied to no build tree and without remote control', () => {
