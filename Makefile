@@ -1,4 +1,5 @@
-# Everything starts here: `make run` and `make test` set the machine up first.
+# Everything starts here: `make demo`, `make test` and `make run` set the
+# machine up first.
 BUILD ?= build
 PROFILE ?= $(CURDIR)/config/profiles/production.json
 CMAKE_FLAGS ?=
@@ -19,7 +20,17 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The wallet for a real deployment, built with PROFILE. Only the wallet is
+# built: a user who wants to start it has no use for the tests and benchmarks.
+# The committed production profile holds placeholders (hosts under .example,
+# zero addresses), so that build reaches no chain; it says so before it starts.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target korvel-desktop-wallet
+	@if grep -Eq '\.example[/"]' "$(PROFILE)"; then \
+	  echo "run: $(PROFILE) is a placeholder profile (hosts under .example, zero contract addresses):"; \
+	  echo "run: this wallet reaches no chain. 'make demo' runs it against a local network with a test account;"; \
+	  echo "run: 'make run PROFILE=/path/to/profile.json' builds it for a real deployment."; \
+	fi
 	$(BUILD)/korvel-desktop-wallet
 
 # The end-to-end build: the window program with WebDriver support, built

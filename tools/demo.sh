@@ -13,7 +13,8 @@ ROOT="$PWD"
 BUILD=build-demo
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it from a desktop session" >&2
+  echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it from a desktop session," >&2
+  echo "demo: or on a virtual screen: xvfb-run -a make demo" >&2
   exit 1
 fi
 
