@@ -110,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(!Json::parse(*answer, nullptr, false).is_discarded(), "an answer is one JSON value");
         } else {
             check(answer.error().rfind("Internal error", 0) != 0, "no exception escapes a command body");
-            check(answer.error().find("last read") == std::string::npos, "no error text quotes the argument text");
+            // The not-found text names the command, whatever it is; reader
+            // errors name a position instead of quoting the argument text.
+            if (answer.error().rfind("invalid args for command", 0) == 0)
+                check(answer.error().find("last read") == std::string::npos, "no reader error quotes the argument text");
         }
     }
     return 0;
