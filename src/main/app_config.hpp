@@ -1,7 +1,11 @@
 // The application's built-in configuration: identity and its one window.
 #pragma once
 
+#include "deployment_profile.hpp"
+#include "main/audio_scheme.hpp"
 #include "shell/window_shell.hpp"
+
+#include <string>
 
 namespace korvel {
 
@@ -20,6 +24,10 @@ inline shell::WindowConfig main_window_config() {
     config.height = 740;
     config.icon_resource = "/app/korvel/icons/korvel-32.png";
     config.page_resource_root = "/app/korvel/web";
+    // The page reaches its chains, update, faucet and gateway hosts, and the
+    // host's audio scheme; nothing else.
+    for (std::string_view peer : PAGE_NETWORK_PEERS) config.connect_sources.emplace_back(peer);
+    config.connect_sources.push_back(std::string(AUDIO_SCHEME) + ":");
     return config;
 }
 

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     shell::Application app;
     korvel::ActiveWalletState wallet;
     korvel::HostState state{wallet};
-    app.register_scheme("korvel-audio", korvel::make_audio_scheme_handler(wallet));
+    app.register_scheme(korvel::AUDIO_SCHEME, korvel::make_audio_scheme_handler(wallet));
     app.set_command_handler([&state](std::string_view name, std::string_view args_json) {
         auto answer = korvel::dispatch_text(korvel::command_table(), state, name, args_json);
         if (!answer) return shell::BridgeAnswer{false, answer.error()};

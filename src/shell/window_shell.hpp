@@ -1,7 +1,9 @@
 // Our window shell over GTK 3 and WebKitGTK 4.1: one window with one web view
 // that shows the embedded page from the application's own origin, a command
 // bridge from page to host, and custom URI schemes. It knows nothing about
-// what the commands or schemes mean.
+// what the commands or schemes mean. The page is contained: a content security
+// policy on every page file, a sandboxed web process, no website data on disk,
+// no downloads, and nothing but web addresses handed to the desktop.
 #pragma once
 
 #include "shell/scheme_response.hpp"
@@ -15,7 +17,7 @@
 namespace shell {
 
 struct WindowConfig {
-    std::string application_id;   // reverse-domain name; also names the web view's storage
+    std::string application_id;   // reverse-domain name
     std::string application_name;
     std::string version;
     std::string title;
@@ -23,6 +25,9 @@ struct WindowConfig {
     int height = 600;
     std::string icon_resource;    // GResource path of the window icon (PNG)
     std::string page_resource_root;  // GResource prefix of the embedded page files
+    // Where the page may fetch from: http(s) URLs (their origins are allowed)
+    // and scheme sources such as "korvel-audio:". Nothing else is reachable.
+    std::vector<std::string> connect_sources;
     bool developer_tools = false;
     bool automation = false;      // allow a WebDriver to control the view
 };
