@@ -147,11 +147,14 @@ Files make_files() {
         const std::uint64_t word = random();
         for (std::size_t j = 0; j < 8; ++j) plain[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
     }
+    // The scheme serves only what begins like audio: an ID3 tag header here.
+    const std::uint8_t id3[] = {'I', 'D', '3', 4, 0, 0};
+    std::copy(std::begin(id3), std::end(id3), plain.begin());
     check(korvel::replace_file(files.plain, plain, 0600).ok(), "write plain");
     const korvel::AudioKey key = korvel::derive_audio_key(KEY);
     check(korvel::seal_audio_in_place(plain, key).ok(), "seal");
     check(korvel::replace_file(files.protected_file, plain, 0600).ok(), "write protected");
-    Bytes tiny = {1, 2, 3};
+    Bytes tiny = {'I', 'D', '3'};
     check(korvel::replace_file(files.tiny_plain, tiny, 0600).ok(), "write tiny");
     check(korvel::seal_audio_in_place(tiny, key).ok(), "seal tiny");
     check(korvel::replace_file(files.tiny_protected, tiny, 0600).ok(), "write tiny protected");

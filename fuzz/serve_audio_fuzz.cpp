@@ -1,17 +1,51 @@
-// A korvel-audio file of arbitrary bytes: answered exactly once with status
-// 200 and the audio headers, and the body is the file as stored or, only when
-// the file really is protected under the key, its plain bytes.
+// A korvel-audio file of arbitrary bytes: answered exactly once. It is served
+// (status 200, the audio headers) exactly when the bytes it would serve begin
+// like audio: the file as stored or, only when the file really is protected
+// under the key, its plain bytes. Otherwise it is refused with a text and
+// nothing of the file.
 #include "fuzz_support.hpp"
 #include "main/audio_scheme.hpp"
+#include "wallet/audio_container.hpp"
 #include "wallet/audio_protection.hpp"
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
 // The page's form of an active key; the seed corpus holds files protected under it.
 constexpr std::string_view kActiveKey = "0x4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318";
+
+// The scheme serves nothing under /dev, where the shared sandbox lives when
+// /dev/shm is there, so the track gets a directory of its own.
+class TrackDir {
+public:
+    TrackDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvel-fuzz-audio-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) korvel::fuzz::broken("cannot create the track directory");
+        path_ = pattern;
+    }
+    TrackDir(const TrackDir&) = delete;
+    TrackDir& operator=(const TrackDir&) = delete;
+    ~TrackDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::filesystem::path track() const { return path_ / "track.mp3"; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const TrackDir& track_dir() {
+    static const TrackDir dir;
+    return dir;
+}
 
 }  // namespace
 
@@ -24,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using korvel::fuzz::check;
     const std::vector<std::uint8_t> stored(data, data + size);
-    const auto path = korvel::fuzz::sandbox().work() / "track.mp3";
+    const auto path = track_dir().track();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -39,14 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       response = std::move(r);
                                   }));
     check(answers == 1, "answered exactly once");
-    check(response.status == 200, "a readable file is served");
+    auto opened = stored;
+    const bool is_protected = korvel::open_audio_in_place(opened, korvel::derive_audio_key(kActiveKey));
+    const std::vector<std::uint8_t>& would_serve = is_protected ? opened : stored;
+    if (!korvel::looks_like_audio(would_serve)) {
+        check(response.status == 500 && response.headers.empty(), "anything but audio is refused");
+        const std::string_view refusal = "Refused: not an audio file (only audio is served)";
+        check(response.body == std::vector<std::uint8_t>(refusal.begin(), refusal.end()),
+              "a refusal carries its text and nothing of the file");
+        return 0;
+    }
+    check(response.status == 200, "audio is served");
     check(response.headers.size() == 2 && response.headers[0].first == "Content-Type" &&
               response.headers[0].second == "audio/mpeg",
           "the audio headers are set");
-    if (response.body != stored) {
-        auto resealed = response.body;
-        check(korvel::seal_audio_in_place(resealed, korvel::derive_audio_key(kActiveKey)).ok() && resealed == stored,
-              "a changed body is the plain form of a file protected under the key");
-    }
+    check(response.body == would_serve, "the body is the file, or its plain form when protected under the key");
     return 0;
 }

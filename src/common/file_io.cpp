@@ -1,6 +1,7 @@
 #include "common/file_io.hpp"
 
 #include "common/secure_memory.hpp"
+#include "common/unique_fd.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -16,30 +17,6 @@
 
 namespace korvel {
 namespace {
-
-// Owns one POSIX file descriptor.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-    int get() const noexcept { return fd_; }
-    bool valid() const noexcept { return fd_ >= 0; }
-    // Closes now so that a failing close (delayed write errors) can be reported.
-    int close_checked() noexcept {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd >= 0 ? ::close(fd) : 0;
-    }
-    void reset() noexcept {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
     int fd = -1;
@@ -62,7 +39,14 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-std::string temporary_prefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp-"; }
+// At most this many bytes of the target's name go into its temporary name, so
+// that any name the file system accepts for the target still leaves room for
+// the temporary one next to it.
+constexpr std::size_t TEMPORARY_NAME_STEM = 32;
+
+std::string temporary_prefix(const std::filesystem::path& target) {
+    return "." + target.filename().string().substr(0, TEMPORARY_NAME_STEM) + ".tmp-";
+}
 
 std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
@@ -103,13 +87,18 @@ template <class Buffer>
 Result<Buffer> read_whole_file(const std::filesystem::path& path, std::size_t spare_capacity) {
     UniqueFd fd(open_retrying(path.c_str(), O_RDONLY));
     if (!fd.valid()) return fail(os_error_text(errno));
+    return read_open_file<Buffer>(fd.get(), spare_capacity);
+}
+
+template <class Buffer>
+Result<Buffer> read_open_file(int fd, std::size_t spare_capacity) {
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return fail(os_error_text(errno));
+    if (::fstat(fd, &info) != 0) return fail(os_error_text(errno));
     Buffer bytes;
     if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size) + spare_capacity);
     std::uint8_t chunk[64 * 1024];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -125,6 +114,7 @@ Result<Buffer> read_whole_file(const std::filesystem::path& path, std::size_t sp
 
 template Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path&, std::size_t);
 template Result<SecureBytes> read_whole_file(const std::filesystem::path&, std::size_t);
+template Result<std::vector<std::uint8_t>> read_open_file(int, std::size_t);
 
 Result<void> replace_file(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, mode_t mode) {
     const std::filesystem::path temp = temporary_sibling(target);

@@ -25,6 +25,10 @@ std::string os_error_text(int err);
 template <class Buffer = std::vector<std::uint8_t>>
 Result<Buffer> read_whole_file(const std::filesystem::path& path, std::size_t spare_capacity = 0);
 
+// The same, from the current position of a file the caller has opened.
+template <class Buffer = std::vector<std::uint8_t>>
+Result<Buffer> read_open_file(int fd, std::size_t spare_capacity = 0);
+
 // Replaces `target` as a whole: the bytes go to a fresh temporary file in the
 // same directory (created with `mode`, reduced by the umask), which is flushed
 // to disk, renamed over the target, and the directory is flushed. A crash at

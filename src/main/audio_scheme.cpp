@@ -1,8 +1,13 @@
 #include "main/audio_scheme.hpp"
 
 #include "common/diagnostics.hpp"
+#include "common/file_guard.hpp"
 #include "common/file_io.hpp"
+#include "shell/app_origin.hpp"
+#include "wallet/audio_container.hpp"
 #include "wallet/audio_protection.hpp"
+
+#include <openssl/crypto.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -37,18 +42,35 @@ shell::SchemeResponse answer_audio_request(const std::string& file_path, const S
     const bool present = file_path.find('\0') == std::string::npos &&
                          std::filesystem::exists(std::filesystem::path(file_path), status_error);
     if (!present && !status_error) return failure("Encrypted audio file not found");
-    // No spare room: decryption only ever shrinks the buffer.
-    auto bytes = read_whole_file(file_path);
-    if (!bytes) return failure(bytes.error());
-    const AudioKey key = derive_audio_key(active_key.view());
-    if (open_audio_in_place(*bytes, key)) {
-        print_diagnostic_line("🔒 Decrypted DRM audio successfully in memory");
-    } else {
-        print_diagnostic_line("🔓 File is not encrypted or decryption failed, serving raw bytes");
+    // Only the player reads this scheme, so only audio is served: never a
+    // FIFO or a device (which could block the worker or act on being opened),
+    // nothing of the wallet's own files, nothing the kernel makes up.
+    auto file = open_regular_file(file_path);
+    if (!file) return failure(file.error());
+    switch (place_of_open_file(file->get())) {
+    case Place::data_directory:
+        return failure("Refused: files in the wallet's data directory are not served");
+    case Place::system_tree:
+        return failure("Refused: files under /proc, /sys and /dev are not served");
+    case Place::ordinary:
+        break;
     }
+    // No spare room: decryption only ever shrinks the buffer.
+    auto bytes = read_open_file(file->get());
+    if (!bytes) return failure(bytes.error());
+    file->reset();
+    const AudioKey key = derive_audio_key(active_key.view());
+    const bool decrypted = open_audio_in_place(*bytes, key);
+    if (decrypted) print_diagnostic_line("🔒 Decrypted DRM audio successfully in memory");
+    if (!looks_like_audio(*bytes)) {
+        // It may be anything the page pointed at, a secret included.
+        OPENSSL_cleanse(bytes->data(), bytes->size());
+        return failure("Refused: not an audio file (only audio is served)");
+    }
+    if (!decrypted) print_diagnostic_line("🔓 File is not encrypted or decryption failed, serving raw bytes");
     shell::SchemeResponse response;
     response.status = 200;
-    response.headers = {{"Content-Type", "audio/mpeg"}, {"Access-Control-Allow-Origin", "*"}};
+    response.headers = {{"Content-Type", "audio/mpeg"}, {"Access-Control-Allow-Origin", std::string(shell::kAppOrigin)}};
     response.body = std::move(*bytes);
     return response;
 }

@@ -27,10 +27,18 @@ Result<Json> get_cached_transactions(const CommandArgs&, HostState&) {
     return answer;
 }
 
+// A file path argument. A NUL cannot be part of a path: the system calls would
+// end the path there and act on another file than the one named.
+Result<std::string> path_text(const CommandArgs& args, std::string_view key) {
+    auto text = args.text(key);
+    if (text && text->find('\0') != std::string::npos) return args.invalid(key, "a path may not contain a NUL character");
+    return text;
+}
+
 Result<Json> encrypt_audio_command(const CommandArgs& args, HostState& state) {
-    auto input_path = args.text("inputPath");
+    auto input_path = path_text(args, "inputPath");
     if (!input_path) return std::move(input_path).take_error();
-    auto output_path = args.text("outputPath");
+    auto output_path = path_text(args, "outputPath");
     if (!output_path) return std::move(output_path).take_error();
     if (auto done = encrypt_audio(state.wallet, *input_path, *output_path); !done) return std::move(done).take_error();
     return Json("Audio encrypted successfully");

@@ -1,11 +1,14 @@
 #include "wallet/audio_protection.hpp"
 
+#include "common/file_guard.hpp"
 #include "common/file_io.hpp"
 #include "deployment_profile.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -131,13 +134,39 @@ bool open_audio_in_place(std::vector<std::uint8_t>& buffer, const AudioKey& key)
     return false;
 }
 
+namespace {
+
+// The output replaces whatever is at its path, so it may not land among the
+// wallet's own files (a keystore replaced by audio is a lost wallet), and may
+// replace only a regular file: renaming over a symbolic link, a FIFO or a
+// device would swap out that node itself.
+Result<void> check_output_path(const std::filesystem::path& output_path) {
+    struct stat existing {};
+    if (::lstat(output_path.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) return fail(os_error_text(EISDIR));
+        if (!S_ISREG(existing.st_mode)) return fail("Refused: the output path exists and is not a regular file");
+    } else if (errno != ENOENT) {
+        return fail(os_error_text(errno));
+    }
+    auto place = place_of_directory(output_path.parent_path());
+    if (!place) return std::move(place).take_error();
+    if (*place == Place::data_directory) return fail("Refused: the output may not be inside the wallet's data directory");
+    return {};
+}
+
+}  // namespace
+
 Result<void> encrypt_audio(const ActiveWalletState& state, const std::filesystem::path& input_path,
                            const std::filesystem::path& output_path) {
     return state.with_active_key([&](const SecureString* active_key) -> Result<void> {
         if (active_key == nullptr) return fail("Wallet not unlocked");
+        auto input = open_regular_file(input_path);
+        if (!input) return std::move(input).take_error();
+        if (auto allowed = check_output_path(output_path); !allowed) return allowed;
         // Room for the tag, so sealing never reallocates a second copy of the file.
-        auto bytes = read_whole_file(input_path, AUDIO_TAG_SIZE);
+        auto bytes = read_open_file(input->get(), AUDIO_TAG_SIZE);
         if (!bytes) return std::move(bytes).take_error();
+        input->reset();
         const AudioKey key = derive_audio_key(active_key->view());
         if (auto sealed = seal_audio_in_place(*bytes, key); !sealed) return sealed;
         return replace_file(output_path, *bytes, 0666);

@@ -59,7 +59,10 @@ bool open_audio_in_place(std::vector<std::uint8_t>& buffer, const AudioKey& key)
 // The encrypt_audio command: with the active key locked for the whole call,
 // reads the input, protects it and replaces the output file as a whole.
 // "Wallet not unlocked" (no path touched) when no key was ever set; I/O error
-// texts for the read and the write.
+// texts for the read and the write; "Not a regular file" for an input that is
+// a FIFO, a device or a socket (never opened); refusals, with nothing written,
+// for an output inside the wallet's data directory or one that would replace
+// something other than a regular file.
 Result<void> encrypt_audio(const ActiveWalletState& state, const std::filesystem::path& input_path,
                            const std::filesystem::path& output_path);
 

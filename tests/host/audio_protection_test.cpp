@@ -4,7 +4,9 @@
 #include "main/dispatcher.hpp"
 #include "wallet/active_wallet_state.hpp"
 
+#include "../support/temp_home.hpp"
 #include "audio_test_files.hpp"
+#include "special_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,9 @@ using testing::bytes_of;
 using testing::patterned_bytes;
 using testing::read_bytes;
 using testing::ScratchDir;
+using testing::TempHome;
+using testing::UnixSocket;
+using testing::write_file;
 
 constexpr std::string_view PAGE_KEY = "0x4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318";
 
@@ -163,6 +168,61 @@ TEST_F(EncryptAudioCommand, FailuresTouchNoFile) {
     EXPECT_EQ(dir_.listing(), before);
 }
 
+// What a page script that turned hostile would try: read from nodes that
+// block or never end, write over the keystore or into the wallet's data
+// directory by any route, replace a link or a device. Each is refused, nothing
+// is written anywhere, and the keystore stays byte for byte.
+TEST_F(EncryptAudioCommand, RefusesWhatThePageMayNotReachAndWritesNothing) {
+    TempHome home;
+    const auto data_dir = home.data_dir();
+    std::filesystem::create_directory(data_dir);
+    const Bytes keystore = bytes_of(R"({"ciphertext":"ab","nonce":"cd","salt":"ef"})");
+    write_file(data_dir / "wallet.json", keystore);
+    const auto input = dir_.write("track.mp3", plain_);
+    const auto elsewhere = dir_.write("elsewhere.kvl", bytes_of("a file a link points at"));
+    std::filesystem::create_directory_symlink(data_dir, dir_ / "innocent-folder");
+    std::filesystem::create_symlink(elsewhere, dir_ / "link.kvl");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.mp3").c_str(), 0600), 0);
+    const UnixSocket socket(dir_ / "socket.mp3");
+    using namespace std::string_literals;
+
+    const std::string in_data_dir = "Refused: the output may not be inside the wallet's data directory";
+    const std::string not_regular_output = "Refused: the output path exists and is not a regular file";
+    const struct {
+        const char* name;
+        std::string input, output;
+        std::string error;
+    } cases[] = {
+        {"a FIFO as input", (dir_ / "pipe.mp3").string(), (dir_ / "out.kvl").string(), "Not a regular file"},
+        {"a socket as input", (dir_ / "socket.mp3").string(), (dir_ / "out.kvl").string(), "Not a regular file"},
+        {"an endless device as input", "/dev/zero", (dir_ / "out.kvl").string(), "Not a regular file"},
+        {"NUL in the input path", input.string() + "\0.txt"s, (dir_ / "out.kvl").string(),
+         "invalid args `inputPath` for command `encrypt_audio`: a path may not contain a NUL character"},
+        {"NUL in the output path", input.string(), (dir_ / "out.kvl").string() + "\0/x"s,
+         "invalid args `outputPath` for command `encrypt_audio`: a path may not contain a NUL character"},
+        {"over the keystore", input.string(), (data_dir / "wallet.json").string(), in_data_dir},
+        {"a new file in the data directory", input.string(), (data_dir / "new.kvl").string(), in_data_dir},
+        {"through a symbolic link to the data directory", input.string(),
+         (dir_ / "innocent-folder" / "wallet.json").string(), in_data_dir},
+        {"through ..", input.string(), (data_dir / ".." / ".korvel" / "wallet.json").string(), in_data_dir},
+        {"over a symbolic link", input.string(), (dir_ / "link.kvl").string(), not_regular_output},
+        {"over a FIFO", input.string(), (dir_ / "pipe.mp3").string(), not_regular_output},
+        {"over a device", input.string(), "/dev/null", not_regular_output},
+    };
+    wallet_.set_active_key(PAGE_KEY);
+    const auto before = dir_.listing();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = call(Json{{"inputPath", c.input}, {"outputPath", c.output}});
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error(), c.error);
+        EXPECT_EQ(dir_.listing(), before);
+        EXPECT_EQ(read_bytes(elsewhere), bytes_of("a file a link points at"));
+        EXPECT_EQ(read_bytes(data_dir / "wallet.json"), keystore);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_dir), {}), 1);
+    }
+}
+
 TEST_F(EncryptAudioCommand, WritesTheProtectedFormOverTheOutput) {
     const mode_t previous_umask = ::umask(022);
     const auto input = dir_.write("track.mp3", plain_);
@@ -177,6 +237,8 @@ TEST_F(EncryptAudioCommand, WritesTheProtectedFormOverTheOutput) {
         {"over an existing file", std::string(PAGE_KEY), input, output},
         {"input path is the output path", std::string(PAGE_KEY), in_place, in_place},
         {"empty key text", "", input, dir_ / "empty-key.kvl"},
+        // The longest name the file system takes: its temporary sibling must fit too.
+        {"a 255-byte output name", std::string(PAGE_KEY), input, dir_ / (std::string(251, 'n') + ".kvl")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +252,8 @@ TEST_F(EncryptAudioCommand, WritesTheProtectedFormOverTheOutput) {
         EXPECT_EQ(info.st_mode & 0777, 0644u);
     }
     EXPECT_EQ(read_bytes(input), plain_);
-    EXPECT_EQ(dir_.listing(), (std::vector<std::string>{"empty-key.kvl", "in-place.mp3", "track.kvl", "track.mp3"}));
+    EXPECT_EQ(dir_.listing(), (std::vector<std::string>{"empty-key.kvl", "in-place.mp3", std::string(251, 'n') + ".kvl",
+                                                         "track.kvl", "track.mp3"}));
     ::umask(previous_umask);
 }
 

@@ -39,7 +39,7 @@ namespace korvel {
 namespace {
 
 using testing::Bytes;
-using testing::patterned_bytes;
+using testing::audio_bytes;
 using testing::ScratchDir;
 
 // Heap bytes in use: the sanitizer's own allocator when one runs, else glibc's
@@ -89,7 +89,10 @@ protected:
             const std::string& key = keys_[static_cast<std::size_t>(r) % keys_.size()];
             const Track& track = tracks_[static_cast<std::size_t>(r / 3) % tracks_.size()];
             wallet_.set_active_key(key);
-            expected.push_back(track.protected_under == key ? &plain_ : &track.stored);
+            // A protected file under another key is its ciphertext, which is
+            // not audio and so is refused rather than served as stored.
+            const bool served = !track.protected_under || *track.protected_under == key;
+            expected.push_back(served ? &plain_ : nullptr);
             handler_(shell::SchemeRequest{"", track.request_path},
                      shell::SchemeResponder([&, r](shell::SchemeResponse response) {
                          std::lock_guard lock(mutex);
@@ -111,8 +114,11 @@ protected:
         for (int r = 0; r < count; ++r) {
             SCOPED_TRACE("request " + std::to_string(r));
             EXPECT_EQ(answers_per_request[r], 1);
-            EXPECT_EQ(responses[r].status, 200);
-            EXPECT_TRUE(responses[r].body == *expected[static_cast<std::size_t>(r)]);
+            const Bytes* body = expected[static_cast<std::size_t>(r)];
+            EXPECT_EQ(responses[r].status, body != nullptr ? 200 : 500);
+            if (body != nullptr) {
+                EXPECT_TRUE(responses[r].body == *body);
+            }
         }
     }
 
@@ -128,7 +134,7 @@ protected:
     }
 
     const std::vector<std::string> keys_ = {"0x" + std::string(64, 'a'), "0x" + std::string(64, 'b'), ""};
-    const Bytes plain_ = patterned_bytes(96 * 1024 + 7);
+    const Bytes plain_ = audio_bytes(96 * 1024 + 7);
     ScratchDir dir_;
     std::vector<Track> tracks_;
     ActiveWalletState wallet_;

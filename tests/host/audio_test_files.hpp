@@ -33,6 +33,15 @@ inline Bytes patterned_bytes(std::size_t size) {
     return bytes;
 }
 
+// `size` bytes that begin like an MP3 file (an ID3 tag header), patterned after
+// it: what the audio scheme is willing to serve.
+inline Bytes audio_bytes(std::size_t size) {
+    Bytes bytes = patterned_bytes(size);
+    const std::string_view id3 = "ID3\x04\x00\x00";
+    std::copy_n(id3.begin(), std::min(id3.size(), size), bytes.begin());
+    return bytes;
+}
+
 class ScratchDir {
 public:
     ScratchDir() {
