@@ -82,8 +82,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 # WebKitGTK in turn brings the GStreamer plugins that play the audio.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The page starts in Chinese, and its own fonts are Latin only: without a CJK
-# font on the system every Chinese character draws as an empty box.
+# font on the system every Chinese character draws as an empty box. The web
+# process runs in WebKit's bubblewrap sandbox, which the window cannot start
+# without; WebKitGTK depends on bubblewrap and xdg-dbus-proxy already, and they
+# are named here so that the package says what it needs itself.
 # dpkg-shlibdeps adds the libraries above to this list.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-microhei")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk | fonts-wqy-microhei, bubblewrap, xdg-dbus-proxy")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

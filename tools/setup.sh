@@ -2,12 +2,15 @@
 # Idempotent set-up for a fresh Debian 12 machine: installs the Debian packages
 # that are missing (one apt-get update, one apt-get install) and the npm
 # packages of each JavaScript project from its committed lock file.
+# bubblewrap and xdg-dbus-proxy run the web view's sandboxed web process;
+# WebKitGTK depends on them already, and the window cannot start without them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  bubblewrap xdg-dbus-proxy
   libssl-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils webkit2gtk-driver

@@ -28,13 +28,14 @@ void finish_with_bytes(WebKitURISchemeRequest* request, int status, const Header
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+using Body = std::vector<std::uint8_t>;
+
 void finish(WebKitURISchemeRequest* request, SchemeResponse response) {
     // Hand the body to GBytes without copying it: audio bodies can be large.
-    auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(response.body));
-    GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), body->size(), [](gpointer data) {
-        std::unique_ptr<std::vector<std::uint8_t>>(static_cast<std::vector<std::uint8_t>*>(data));
-    }, body.get()));
-    body.release();  // NOLINT(bugprone-unused-return-value): GBytes owns it now
+    Body* body = std::make_unique<Body>(std::move(response.body)).release();
+    GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer data) { std::default_delete<Body>()(static_cast<Body*>(data)); },
+                                               body));
     finish_with_bytes(request, response.status, response.headers, bytes.get());
 }
 
@@ -96,7 +97,8 @@ void on_registered_request(WebKitURISchemeRequest* request, SchemeEntry* entry) 
                 finish(answer->request.get(), std::move(answer->response));
                 return G_SOURCE_REMOVE;
             },
-            pending.release(), [](gpointer data) { std::unique_ptr<PendingResponse>(static_cast<PendingResponse*>(data)); });
+            pending.release(),
+            [](gpointer data) { std::default_delete<PendingResponse>()(static_cast<PendingResponse*>(data)); });
     });
     entry->handler(std::move(scheme_request), std::move(responder));
 }

@@ -62,8 +62,9 @@ describe('korvel-audio in the real window', () => {
     assert.equal(result.status, 200, JSON.stringify(result));
     assert.equal(result.type, 'audio/mpeg');
     // The page's origin differs from the scheme's: the fetch succeeding at all
-    // shows the host's Access-Control-Allow-Origin answer (the host unit tests
-    // check the exact headers; CORS hides that one from scripts).
+    // shows that the host's Access-Control-Allow-Origin answer names the
+    // page's origin (the host unit tests check the exact headers; CORS hides
+    // that one from scripts).
     assert.equal(result.digest, sha256(plain));
     assert.equal(result.playback.loaded, true, JSON.stringify(result.playback));
     assert.ok(Math.abs(result.playback.duration - 0.5) < 0.05);
@@ -75,12 +76,10 @@ describe('korvel-audio in the real window', () => {
     assert.equal(result.playback.loaded, true);
   });
 
-  test('under another key the protected bytes are served raw, fail to play, and the page stays usable', async () => {
+  test('under another key a protected file is refused, since its stored bytes are not audio; the page stays usable', async () => {
     await invoke(app.session, 'set_active_key', { key: OTHER_KEY });
     const result = await app.session.executeAsync(FETCH_AND_PLAY, [url(join(dir, 'tone.kvl'))]);
-    assert.equal(result.status, 200);
-    assert.equal(result.digest, sha256(readFileSync(join(dir, 'tone.kvl'))));
-    assert.equal(result.playback.loaded, false);
+    assert.ok(result.failed, JSON.stringify(result));
     assert.deepEqual(await invoke(app.session, 'check_wallet_exists'), { ok: false });
     await invoke(app.session, 'set_active_key', { key: KEY });
   });

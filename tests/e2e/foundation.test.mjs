@@ -33,25 +33,36 @@ describe('a first start in the real window', () => {
     assert.equal(rect.y, Math.floor((+screen[2] - 740) / 2));
   });
 
+  // The page's policy lets it fetch nothing from its own origin, so the files
+  // are checked the way the view itself loads them.
   test('loads the page from the application origin', async () => {
-    assert.equal(await app.session.url(), 'korvel-app://localhost/index.html');
-    const served = await app.session.executeAsync(`const done = arguments[0];
-      (async () => {
-        const get = async (p) => { const r = await fetch(p); return { status: r.status, type: r.headers.get('Content-Type'), text: await r.text() }; };
-        const root = await get('/'), index = await get('/index.html'), missing = await get('/no-such-file.js');
-        const scripts = [...document.querySelectorAll('script[type=module]')].map((s) => s.src);
-        const css = [...document.querySelectorAll('link[rel=stylesheet]')].map((s) => s.href);
-        const js = await get(new URL(scripts[0]).pathname);
-        const logo = await get('/logo.png');
-        return { same: root.text === index.text && index.status === 200, indexType: index.type, missing: missing.status,
-                 jsType: js.type, logoType: logo.type, scripts, css };
-      })().then(done, (e) => done({ failed: String(e) }));`);
-    assert.equal(served.same, true, JSON.stringify(served));
-    assert.equal(served.indexType, 'text/html');
-    assert.equal(served.jsType, 'text/javascript');
-    assert.equal(served.logoType, 'image/png');
-    assert.equal(served.missing, 404);
-    assert.ok(served.scripts.every((s) => s.startsWith('korvel-app://localhost/assets/')), served.scripts.join());
+    const { session } = app;
+    assert.equal(await session.url(), 'korvel-app://localhost/index.html');
+    const loaded = () =>
+      session.executeAsync(`const done = arguments[0];
+        const logo = new Image();
+        logo.onload = () => done(report(logo.naturalWidth));
+        logo.onerror = () => done(report(0));
+        logo.src = '/logo.png';
+        function report(logoWidth) {
+          return { type: document.contentType, head: document.head.outerHTML, rendered: document.getElementById('root').childElementCount > 0,
+                   scripts: [...document.querySelectorAll('script[type=module]')].map((s) => s.src), logoWidth };
+        }`);
+    const index = await waitFor(async () => { const page = await loaded(); return page.rendered && page; }, { what: 'the rendered page' });
+    assert.equal(index.type, 'text/html');
+    // Module scripts run only when served with a script type.
+    assert.ok(index.scripts.length > 0 && index.scripts.every((s) => s.startsWith('korvel-app://localhost/assets/')), index.scripts.join());
+    assert.ok(index.logoWidth > 0);
+
+    await session.navigate('korvel-app://localhost/');
+    const root = await waitFor(async () => { const page = await loaded(); return page.rendered && page; }, { what: 'the page at /' });
+    assert.equal(root.head, index.head);
+
+    await session.navigate('korvel-app://localhost/no-such-file.js');
+    assert.equal(await session.execute('return document.body.innerText.trim()'), 'Not found: /no-such-file.js');
+
+    await session.navigate('korvel-app://localhost/index.html');
+    await waitFor(() => session.execute('return document.readyState === "complete" && !!window.korvelHost'), { what: 'the page again' });
   });
 
   test('first command creates the data directory and finds no wallet', async () => {

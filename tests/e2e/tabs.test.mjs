@@ -222,17 +222,19 @@ describe('feature tabs in the real window', () => {
     assert.equal(playing.spinning, true, 'the disc turns while the track plays');
     await session.execute('document.querySelector("[data-testid=player-audio]").pause()');
 
-    // Under the wallet's key the foreign file's bytes are not audio.
+    // Under the wallet's key the foreign file's bytes are not audio: the host
+    // refuses them and the player is left without media.
     const played = playing.src;
     const foreign = join(dir, 'foreign.kvl');
     await typeInto(session, '#player-path', foreign);
     const failed = await waitFor(
       async () => {
         const state = await audioState();
-        return state.src !== played && state.error !== null && state;
+        return state.src !== played && state;
       },
       { what: 'the foreign track to fail', timeout: 30000 },
     );
+    assert.equal(failed.src, null);
     assert.equal(failed.spinning, false);
     assert.equal(failed.time, 0);
     assert.equal(await text(session, `${byTestId('player-panel')} div`), `当前音轨: ${foreign}`);

@@ -51,6 +51,10 @@ export class Session {
     return this.cmd('GET', '/url');
   }
 
+  navigate(url) {
+    return this.cmd('POST', '/url', { url });
+  }
+
   windowRect() {
     return this.cmd('GET', '/window/rect');
   }

@@ -97,7 +97,7 @@ describe('the package file', { skip: !DEB && 'KORVEL_PACKAGE is not set' }, () =
     // whose version differs from the page's would offer itself as an update.
     assert.match(field('Version'), new RegExp(`^${CLIENT_VERSION.replaceAll('.', '\\.')}-\\d+$`));
     const depends = new Set(field('Depends').split(',').map((d) => d.trim().split(/[\s(]/)[0]));
-    for (const library of ['libc6', 'libstdc++6', 'libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libsoup-3.0-0', 'libssl3', 'libsqlite3-0', 'libglib2.0-0']) {
+    for (const library of ['libc6', 'libstdc++6', 'libgtk-3-0', 'libwebkit2gtk-4.1-0', 'libsoup-3.0-0', 'libssl3', 'libsqlite3-0', 'libglib2.0-0', 'bubblewrap', 'xdg-dbus-proxy']) {
       assert.ok(depends.has(library), `Depends lacks ${library}: ${[...depends].join(', ')}`);
     }
     // The page's own fonts are Latin only; its Chinese text needs a system font.
@@ -226,11 +226,12 @@ describe('installed with apt, started, purged', { skip: installSkipReason() }, (
       const wmClass = run('xprop', ['-id', window.id, 'WM_CLASS']).stdout;
       assert.match(wmClass, new RegExp(`"${entry.get('StartupWMClass')}"`), 'StartupWMClass does not match the window');
       assert.ok(existsSync(join(home, '.korvel', 'cache.db')), 'no transaction cache in the data directory');
-      // The web view's storage goes under the application identifier, never
-      // into the toolkit's shared default.
-      await waitFor('the web view storage', () => existsSync(join(home, '.local/share', APP_ID)), 15000);
-      assert.ok(!existsSync(join(home, '.local/share/webkitgtk')), 'web view data under the shared default');
-      await new Promise((r) => setTimeout(r, 500));
+      // The web view keeps its storage in memory: nothing of the page on disk,
+      // however long the page has been open.
+      await new Promise((r) => setTimeout(r, 2000));
+      for (const dir of [join('.local/share', APP_ID), join('.cache', APP_ID), '.local/share/webkitgtk', '.cache/webkitgtk']) {
+        assert.ok(!existsSync(join(home, dir)), `web view data in ~/${dir}`);
+      }
       assert.equal(run(CLOSE_WINDOW, ['KORVEL Treasury Terminal']).status, 0, 'the close tool found no window');
       const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), 15000))]);
       assert.equal(code, 0, output);
