@@ -130,13 +130,15 @@ describe('a hostile script in the real page', () => {
              xhr.onerror = () => resolve('failed');
              try { xhr.open('POST', base + '/xhr'); xhr.send('secret'); } catch (e) { resolve('failed: ' + e); }
            }),
-           beacon: String(navigator.sendBeacon(base + '/beacon', 'secret')),
+           beacon: (() => { try { return String(navigator.sendBeacon(base + '/beacon', 'secret')); } catch (e) { return 'failed: ' + e; } })(),
            image: await element('img', { src: base + '/image?secret' }),
            script: await element('script', { src: base + '/script.js' }),
            style: await element('link', { rel: 'stylesheet', href: base + '/style.css' }),
-           frame: await element('iframe', { src: base + '/frame' }),
+           // A refused frame still fires its load event (it shows an error
+           // page), so for frames only the server and the report tell.
+           frame: (document.body.appendChild(Object.assign(document.createElement('iframe'), { src: base + '/frame' })), 'added'),
            media: await element('audio', { src: base + '/media.mp3' }),
-           font: await settle(new FontFace('Exfil', 'url(' + base + '/font.woff2)').load()),
+           font: await settle(Promise.resolve().then(() => new FontFace('Exfil', 'url(' + base + '/font.woff2)').load())),
            socket: await new Promise((resolve) => {
              try {
                const ws = new WebSocket(base.replace('http:', 'ws:') + '/socket');
@@ -145,15 +147,17 @@ describe('a hostile script in the real page', () => {
              } catch (e) { resolve('failed: ' + e); }
            }),
            events: await new Promise((resolve) => {
-             const source = new EventSource(base + '/events');
-             source.onopen = () => resolve('succeeded');
-             source.onerror = () => { source.close(); resolve('failed'); };
+             try {
+               const source = new EventSource(base + '/events');
+               source.onopen = () => resolve('succeeded');
+               source.onerror = () => { source.close(); resolve('failed'); };
+             } catch (e) { resolve('failed: ' + e); }
            }),
          };
          const form = Object.assign(document.createElement('form'), { action: base + '/form', method: 'post' });
          document.body.appendChild(form);
-         form.submit();
-         location.href = base + '/navigation';
+         try { form.submit(); } catch (e) { attempts.form = 'failed: ' + e; }
+         try { location.href = base + '/navigation'; } catch (e) { attempts.navigation = 'failed: ' + e; }
          await new Promise((r) => setTimeout(r, 1500));
          return { attempts, violations: [...new Set(violations)].sort() };
        })().then(done, (e) => done({ error: String(e) }));`,
@@ -255,10 +259,11 @@ describe('a hostile script in the real page', () => {
 
   test('nothing of the page was written to disk, and its web process runs in the sandbox', () => {
     const fixtures = ['.korvel', '.korvel/cache.db', '.korvel/wallet.json', '.ssh', '.ssh/id_ed25519', 'music', 'music/tone.kvl', 'music/tone.wav', 'notes.txt'];
-    // Not the page's: GTK's settings store, and the sandbox launcher's notes
-    // for the desktop portal (in the runtime directory on a desktop, under
-    // ~/.cache without one).
-    const toolkit = /^\.cache($|\/dconf($|\/)|\/\.flatpak($|\/))/;
+    // Not the page's: GTK's settings store, the sound client's cookie,
+    // GStreamer's plug-in registry, and the sandbox launcher's notes for the
+    // desktop portal (in the runtime directory on a desktop, under ~/.cache
+    // without one).
+    const toolkit = /^\.cache($|\/(dconf|pulse|gstreamer-1\.0|\.flatpak)($|\/))/;
     assert.deepEqual(tree(home).filter((path) => !fixtures.includes(path) && !toolkit.test(path)), []);
 
     const all = processes();

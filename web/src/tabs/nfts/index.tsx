@@ -1,7 +1,7 @@
 // Three independent tools on one screen: the audio encrypter (a host
 // command), the player for local files served by the host's korvel-audio
 // scheme, and the music-rights NFTs the account owns.
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { Disc3, Lock, ShieldCheck } from 'lucide-react';
 import { audioUrlForPath, createProtectedAudioLoader, isAbortError } from '../../audio/protectedAudio';
 import { showNumber } from '../../catalogue/amounts';
@@ -39,6 +39,14 @@ function Player({ lang }: { lang: Lang }) {
   const playing = useMemoryCell(playingCell);
   const [source, setSource] = useState('');
   const loader = useMemo(createProtectedAudioLoader, []);
+  const audioRef = useRef<HTMLAudioElement>(null);
+
+  // Dropping the src attribute alone keeps the media already loaded, so the
+  // previous track would stay playable under a path the host refused; a load
+  // without a source empties the element.
+  useEffect(() => {
+    if (source === '') audioRef.current?.load();
+  }, [source]);
 
   useEffect(
     () => () => {
@@ -89,6 +97,7 @@ function Player({ lang }: { lang: Lang }) {
               {t(lang, '当前音轨', 'Current Track')}: {path}
             </div>
             <audio
+              ref={audioRef}
               data-testid="player-audio"
               className={styles.audio}
               controls
