@@ -153,7 +153,9 @@ describe('start-up failures and exit', () => {
     assert.equal(spawnSync(CLOSE_WINDOW, ['KORVEL Treasury Terminal']).status, 0);
     const code = await Promise.race([exited, new Promise((r) => setTimeout(() => r('timeout'), 10000))]);
     if (code === 'timeout') child.kill('SIGKILL');
-    rmSync(home, { recursive: true, force: true });
+    // The sandboxed web process may still be winding down and writing its
+    // caches for a moment after the program itself has ended.
+    rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     assert.equal(code, 0, stderr);
   });
 });

@@ -83,7 +83,8 @@ export async function launchApp({ home = makeHome(), keepHome = false, app = APP
       }
       driver.kill('SIGTERM');
       await new Promise((r) => (driver.exitCode !== null ? r() : driver.once('exit', r)));
-      if (!keepHome) rmSync(home, { recursive: true, force: true });
+      // The app's sandboxed web processes may outlive it for a moment.
+      if (!keepHome) rmSync(home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     },
   };
 }
