@@ -1,6 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vitest/config';
+import { firstPaintCheck } from './buildChecks/firstPaint';
 
 // Every deployment value of the page comes from the build profile (JSON), the
 // same file that gives the host its settings.
@@ -20,6 +21,7 @@ export default defineConfig({
     __KORVEL_PROFILE__: JSON.stringify(profile),
   },
   esbuild: { jsx: 'automatic' },
+  plugins: [firstPaintCheck()],
   build: {
     outDir: process.env.KORVEL_WEB_OUT ?? 'dist',
     emptyOutDir: true,
@@ -39,7 +41,7 @@ export default defineConfig({
     },
   },
   test: {
-    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', 'buildChecks/**/*.test.ts'],
     environment: 'node',
   },
 });

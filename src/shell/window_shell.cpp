@@ -69,6 +69,9 @@ bool Application::Impl::create_context(std::string& error) {
         error = "the web view context could not be created";
         return false;
     }
+    // One document for the life of the process: no memory or disk cache of
+    // resources for pages it will never show again.
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     // The web process runs in WebKit's bubblewrap sandbox: a page script that
     // escaped the engine would still see no home directory. This must be set
     // before the first web process starts, which the first view's load does.
@@ -94,6 +97,18 @@ bool Application::Impl::create_view(std::string& error) {
         // to the browser and refuses everything else.
         "javascript-can-open-windows-automatically", TRUE,
         "enable-back-forward-navigation-gestures", FALSE,
+        // The page is flat panels and text: the CPU draws it without the GL
+        // stack (under software GL that stack cost more memory than the whole
+        // page, and every animation frame a full composite), and the engine
+        // features the page never uses stay off.
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        "enable-page-cache", FALSE,
+        "enable-webgl", FALSE,
+        "enable-webaudio", FALSE,
+        "enable-webrtc", FALSE,
+        "enable-media-stream", FALSE,
+        "enable-mediasource", FALSE,
+        "enable-encrypted-media", FALSE,
         nullptr));
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
         "web-context", context.get(),

@@ -1,27 +1,18 @@
 // The page's one stateful component: it owns all page state, chooses between
 // the onboarding screen and the main screen, and hands the feature tabs what
-// they need.
+// they need. Only the onboarding screen is part of the first download; the
+// main screen, the chain library and the update check arrive right after the
+// first paint (lazyParts).
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { syncBalances } from './chain/balances';
 import { errorMessage } from './chain/errors';
-import { Dashboard, useTransferState } from './dashboard/Dashboard';
 import { useReceivedTransfers } from './dashboard/useReceivedTransfers';
 import { invokeHost } from './invokeHost';
-import { AddressRow } from './onboarding/AddressRow';
-import { deriveAccount, hostKey } from './onboarding/derive';
+import { afterNextPaint, loadAccountSync, loadKeys, loadMainScreen, preloadAllParts } from './lazyParts';
 import { Onboarding } from './onboarding/Onboarding';
 import type { ActiveWallet, CachedTx, Lang, StatusLevel, StatusMessage, TabId, TabProps } from './pageTypes';
-import { Header } from './shell/Header';
-import { Sidebar } from './shell/Sidebar';
+import type { MainScreen as MainScreenComponent } from './shell/MainScreen';
 import { START_STATUS } from './shell/status';
-import { BridgeTab } from './tabs/bridge';
-import { FaucetTab } from './tabs/faucet';
-import { loadClaimStatus } from './tabs/faucet/claimStatus';
-import { GovernanceTab } from './tabs/governance';
-import { NftsTab } from './tabs/nfts';
-import { SettingsTab } from './tabs/settings';
-import { StakingTab } from './tabs/staking';
-import { UpdateDialog, useUpdateCheck } from './update';
+import { useUpdateCheck } from './update/controller';
 
 export function App() {
   const [lang, setLang] = useState<Lang>('zh');
@@ -39,14 +30,16 @@ export function App() {
   const [cachedTxs, setCachedTxs] = useState<CachedTx[]>([]);
   const [claimedGas, setClaimedGas] = useState(false);
   const [backupSecret, setBackupSecret] = useState('');
-  const transfer = useTransferState();
   const received = useReceivedTransfers();
+  const [MainScreen, setMainScreen] = useState<typeof MainScreenComponent | null>(null);
 
   const postStatus = useCallback((level: StatusLevel, zh: string, en: string) => {
     setStatusMessage({ level, zh, en });
   }, []);
 
   const update = useUpdateCheck(postStatus);
+
+  useEffect(() => afterNextPaint(preloadAllParts), []);
 
   useEffect(() => {
     invokeHost<boolean>('check_wallet_exists').then(
@@ -63,9 +56,11 @@ export function App() {
   const refreshReceived = received.refresh;
   const startSync = useCallback(
     (address: string) =>
-      void syncBalances(address, { setBusy, setNativeBalance, setTokenBalance, setMirrorBalance, setCachedTxs, postStatus }).then(() =>
-        refreshReceived(address),
-      ),
+      void loadAccountSync()
+        .then(({ syncBalances }) =>
+          syncBalances(address, { setBusy, setNativeBalance, setTokenBalance, setMirrorBalance, setCachedTxs, postStatus }),
+        )
+        .then(() => refreshReceived(address)),
     [postStatus, refreshReceived],
   );
 
@@ -77,8 +72,11 @@ export function App() {
 
   async function deriveWallet(secret: string): Promise<void> {
     let wallet: ActiveWallet;
+    let hostKey: (wallet: ActiveWallet) => string;
     try {
-      wallet = await deriveAccount(secret);
+      const keys = await loadKeys();
+      hostKey = keys.hostKey;
+      wallet = await keys.deriveAccount(secret);
     } catch (error) {
       const message = errorMessage(error);
       postStatus('error', '私钥派生失败: ' + message, 'Private key derivation failed: ' + message);
@@ -92,16 +90,20 @@ export function App() {
       (error) => console.error('[Security] Key sync failed:', error),
     );
     startSync(wallet.address);
-    void loadClaimStatus(wallet.address, setClaimedGas);
+    void loadAccountSync().then(({ loadClaimStatus }) => loadClaimStatus(wallet.address, setClaimedGas));
   }
 
+  // The main screen shows in the same render that sets `unlocked`: it has
+  // normally arrived long before, and otherwise the onboarding card stays
+  // until it has.
   async function openWallet(secret: string): Promise<void> {
     setBackupSecret(secret);
-    await deriveWallet(secret);
+    const [screen] = await Promise.all([loadMainScreen(), deriveWallet(secret)]);
+    setMainScreen(() => screen.MainScreen);
     setUnlocked(true);
   }
 
-  if (!unlocked) {
+  if (!unlocked || MainScreen === null) {
     return (
       <Onboarding
         lang={lang}
@@ -134,28 +136,15 @@ export function App() {
   };
 
   return (
-    <div className="app-root" data-lang={lang}>
-      <Sidebar lang={lang} activeTab={activeTab} selectTab={setActiveTab} statusMessage={statusMessage} />
-      <main className="main-column">
-        <Header
-          lang={lang}
-          toggleLang={() => setLang((current) => (current === 'zh' ? 'en' : 'zh'))}
-          busy={busy}
-          onSync={syncActive}
-          update={update}
-          addressRow={<AddressRow lang={lang} activeAddress={activeAddress} />}
-        />
-        <section className="content" data-tab={activeTab}>
-          {activeTab === 'dashboard' && <Dashboard {...tabProps} cachedTxs={cachedTxs} receivedTxs={received.rows} transfer={transfer} />}
-          {activeTab === 'nfts' && <NftsTab {...tabProps} />}
-          {activeTab === 'staking' && <StakingTab {...tabProps} />}
-          {activeTab === 'governance' && <GovernanceTab {...tabProps} />}
-          {activeTab === 'bridge' && <BridgeTab {...tabProps} />}
-          {activeTab === 'faucet' && <FaucetTab {...tabProps} />}
-          {activeTab === 'settings' && <SettingsTab {...tabProps} update={update} />}
-        </section>
-      </main>
-      <UpdateDialog update={update} lang={lang} />
-    </div>
+    <MainScreen
+      tabProps={tabProps}
+      activeTab={activeTab}
+      selectTab={setActiveTab}
+      statusMessage={statusMessage}
+      toggleLang={() => setLang((current) => (current === 'zh' ? 'en' : 'zh'))}
+      cachedTxs={cachedTxs}
+      receivedTxs={received.rows}
+      update={update}
+    />
   );
 }

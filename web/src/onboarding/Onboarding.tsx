@@ -8,8 +8,8 @@ import { invokeHost } from '../invokeHost';
 import { errorMessage } from '../chain/errors';
 import type { Lang, PostStatus } from '../pageTypes';
 import { t } from '../pageTypes';
+import { afterNextPaint, loadKeys } from '../lazyParts';
 import { Field } from '../ui/Field';
-import { warmUpDerivation } from './derive';
 import { guardReplace, WALLET_FOUND_TEXTS } from './replaceGuard';
 import { secretField } from './secretField';
 import { chooseView } from './views';
@@ -41,12 +41,23 @@ export function Onboarding(props: OnboardingProps) {
   const [importType, setImportType] = useState<ImportType>('mnemonic');
   const view = chooseView({ walletExists, generatedPhrase, importMode });
 
-  // Prepare the key derivation while the user reads and types, after the
-  // first paint, so that opening the wallet does not wait for it.
+  // Prepare the key derivation while the user types a password, so that
+  // opening the wallet does not wait for it. Not on the welcome choice: a
+  // visitor who only looks should not pay for it in time or memory.
+  const needsKeys = view !== 'welcome';
   useEffect(() => {
-    const timer = window.setTimeout(warmUpDerivation, 100);
-    return () => window.clearTimeout(timer);
-  }, []);
+    if (!needsKeys) return;
+    let cancelled = false;
+    afterNextPaint(() =>
+      loadKeys().then(
+        (keys) => cancelled || keys.warmUpDerivation(),
+        (error: unknown) => console.warn('Key derivation failed to load:', error),
+      ),
+    );
+    return () => {
+      cancelled = true;
+    };
+  }, [needsKeys]);
   const say = (zh: string, en: string) => window.alert(t(lang, zh, en));
 
   // Before create_wallet, which replaces any keystore: when the start-up
