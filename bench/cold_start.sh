@@ -40,8 +40,19 @@ measure() {
     return 1
   fi
   rm -rf "$home"
+  grep '^memory ' <<<"$result" >"$breakdowns/$(basename "$1")"
   awk '$1 == "first_render_ms" { ms = $2 } $1 == "pss_kib" { kib = $2 } END { print ms, kib }' <<<"$result"
 }
+
+# Where one start's memory lay, per process and kind (the probe's "memory"
+# lines), in MiB.
+describe_memory() {
+  awk '{ mib[$2] = mib[$2] sprintf(", %s %.1f", $3, $4 / 1024); total[$2] += $4 }
+       END { for (p in mib) printf "#   %s %.1f MiB: %s\n", p, total[p] / 1024, substr(mib[p], 3) }' "$1" | sort
+}
+
+breakdowns="$(mktemp -d)"
+trap 'rm -rf "$breakdowns"' EXIT
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -74,5 +85,10 @@ w_kib=$(printf '%s\n' "${wallet_kib[@]}" | median)
 b_kib=$(printf '%s\n' "${bare_kib[@]}" | median)
 echo "# cold start: wallet ${w_ms} ms, bare web view ${b_ms} ms (medians of $ROUNDS)"
 echo "# memory (PSS, all processes): wallet $((${w_kib%.*} / 1024)) MiB, bare web view $((${b_kib%.*} / 1024)) MiB"
+echo "# where the memory lay in the last round (PSS by process and kind):"
+echo "#  the wallet:"
+describe_memory "$breakdowns/$(basename "$wallet")"
+echo "#  the bare web view:"
+describe_memory "$breakdowns/$(basename "$bare")"
 awk -v w="$w_ms" -v b="$b_ms" 'BEGIN { printf "ratio cold_start %.2f target 1.2\n", w / b }'
-awk -v w="$w_kib" -v b="$b_kib" 'BEGIN { printf "ratio memory_pss %.2f target 1.2\n", w / b }'
+awk -v w="$w_kib" -v b="$b_kib" 'BEGIN { printf "ratio memory_pss %.2f target 1.15\n", w / b }'

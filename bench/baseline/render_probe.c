@@ -2,10 +2,14 @@
  * until its window first showed a rendered page, then how much memory the
  * program and every process it started hold (proportional set size).
  *
- *   render_probe [--settle MS] [--timeout MS] [--trace] [--snapshot FILE.ppm] -- PROGRAM [ARGS...]
+ *   render_probe [--settle MS] [--cpu-ms MS] [--timeout MS] [--trace] [--snapshot FILE.ppm] -- PROGRAM [ARGS...]
  *
- * Prints "first_render_ms N", "pss_kib N" and "processes NAME..." on
- * standard output, then ends the program's whole process group.
+ * Prints "first_render_ms N", "pss_kib N", "processes NAME..." and, per
+ * process, "memory NAME KIND KIB" lines (where its PSS lies, see
+ * memory_kind) on standard output, then ends the program's whole process
+ * group. With --cpu-ms, the program is first left alone for that long after
+ * the settle time, and "cpu_percent P" gives the CPU time all its processes
+ * used meanwhile, in percent of one core.
  *
  * Nothing in the program under test helps: the probe only watches the X
  * server. It waits for the program's top-level window (by _NET_WM_PID) to be
@@ -171,6 +175,71 @@ static long pss_kib(pid_t pid) {
     return value;
 }
 
+/* The kind of memory a mapping of /proc/PID/smaps holds, by its path. */
+enum { KIND_ANONYMOUS, KIND_WEB_ENGINE, KIND_GL, KIND_FONTS, KIND_SHARED, KIND_OTHER, KIND_COUNT };
+static const char *const KIND_NAMES[KIND_COUNT] = {"anonymous", "web-engine", "gl-stack", "fonts", "shared-memory",
+                                                   "other-libraries"};
+
+static int memory_kind(const char *path) {
+    if (*path == '\0' || strncmp(path, "[heap]", 6) == 0 || strncmp(path, "[stack", 6) == 0 ||
+        strncmp(path, "[anon", 5) == 0)
+        return KIND_ANONYMOUS;
+    if (strstr(path, "memfd:") || strstr(path, "/dev/shm") || strstr(path, "SYSV") || strstr(path, "/dev/dri"))
+        return KIND_SHARED;
+    if (strstr(path, "/fonts/") || strstr(path, ".ttf") || strstr(path, ".ttc") || strstr(path, ".otf")) return KIND_FONTS;
+    if (strstr(path, "libLLVM") || strstr(path, "libgallium") || strstr(path, "/dri/") || strstr(path, "mesa") ||
+        strstr(path, "libGL") || strstr(path, "libEGL") || strstr(path, "libgbm") || strstr(path, "libglapi") ||
+        strstr(path, "libepoxy") || strstr(path, "libdrm"))
+        return KIND_GL;
+    if (strcasestr(path, "webkit") || strcasestr(path, "javascriptcore")) return KIND_WEB_ENGINE;
+    return KIND_OTHER;
+}
+
+/* PSS per kind of memory, KiB. */
+static void memory_breakdown(pid_t pid, long kib[KIND_COUNT]) {
+    char path[64], line[4096];
+    for (int i = 0; i < KIND_COUNT; ++i) kib[i] = 0;
+    snprintf(path, sizeof path, "/proc/%d/smaps", (int)pid);
+    FILE *file = fopen(path, "r");
+    if (file == NULL) return;
+    int kind = KIND_ANONYMOUS;
+    long value;
+    while (fgets(line, sizeof line, file) != NULL) {
+        unsigned long start, end;
+        int offset = 0;
+        if (sscanf(line, "%lx-%lx %*s %*s %*s %*s %n", &start, &end, &offset) == 2 && offset > 0) {
+            line[strcspn(line, "\n")] = '\0';
+            kind = memory_kind(line + offset);
+        } else if (sscanf(line, "Pss: %ld kB", &value) == 1) {
+            kib[kind] += value;
+        }
+    }
+    fclose(file);
+}
+
+/* CPU time (user and system, all threads) of the process and every process
+ * it started, in clock ticks. */
+static long tree_cpu_ticks(pid_t root) {
+    pid_t tree[MAX_PROCESSES];
+    int count = process_tree(root, tree, MAX_PROCESSES);
+    long total = 0;
+    for (int i = 0; i < count; ++i) {
+        char path[64], line[1024];
+        snprintf(path, sizeof path, "/proc/%d/stat", (int)tree[i]);
+        FILE *stat = fopen(path, "r");
+        if (stat == NULL) continue;
+        if (fgets(line, sizeof line, stat) != NULL) {
+            char *close = strrchr(line, ')');
+            long user, system;
+            if (close != NULL &&
+                sscanf(close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &user, &system) == 2)
+                total += user + system;
+        }
+        fclose(stat);
+    }
+    return total;
+}
+
 static void process_name(pid_t pid, char *name, size_t size) {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/comm", (int)pid);
@@ -196,13 +265,13 @@ static void end_program(pid_t pid) {
 }
 
 static void usage(void) {
-    fprintf(stderr, "usage: render_probe [--settle MS] [--timeout MS] [--trace] [--snapshot FILE.ppm]"
+    fprintf(stderr, "usage: render_probe [--settle MS] [--cpu-ms MS] [--timeout MS] [--trace] [--snapshot FILE.ppm]"
                     " -- PROGRAM [ARGS...]\n");
     exit(2);
 }
 
 int main(int argc, char **argv) {
-    long settle_ms = 2000, timeout_ms = 60000;
+    long settle_ms = 2000, timeout_ms = 60000, cpu_ms = 0;
     int trace = 0, first = 1;
     const char *snapshot = NULL;
     for (; first < argc; ++first) {
@@ -210,6 +279,7 @@ int main(int argc, char **argv) {
         if (strcmp(argv[first], "--trace") == 0) trace = 1;
         else if (strcmp(argv[first], "--settle") == 0 && first + 1 < argc) settle_ms = atol(argv[++first]);
         else if (strcmp(argv[first], "--timeout") == 0 && first + 1 < argc) timeout_ms = atol(argv[++first]);
+        else if (strcmp(argv[first], "--cpu-ms") == 0 && first + 1 < argc) cpu_ms = atol(argv[++first]);
         else if (strcmp(argv[first], "--snapshot") == 0 && first + 1 < argc) snapshot = argv[++first];
         else usage();
     }
@@ -294,6 +364,13 @@ int main(int argc, char **argv) {
     XCloseDisplay(display);
 
     usleep((useconds_t)settle_ms * 1000);
+    if (cpu_ms > 0) {
+        const long before = tree_cpu_ticks(pid);
+        const double from = now_ms();
+        usleep((useconds_t)cpu_ms * 1000);
+        const long used = tree_cpu_ticks(pid) - before;
+        printf("cpu_percent %.2f\n", 100.0 * (double)used / (double)sysconf(_SC_CLK_TCK) / ((now_ms() - from) / 1000.0));
+    }
     pid_t tree[MAX_PROCESSES];
     int count = process_tree(pid, tree, MAX_PROCESSES);
     long total = 0;
@@ -307,6 +384,13 @@ int main(int argc, char **argv) {
         printf(" %s:%ld", name, pss);
     }
     printf("\npss_kib %ld\n", total);
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        long kib[KIND_COUNT];
+        process_name(tree[i], name, sizeof name);
+        memory_breakdown(tree[i], kib);
+        for (int kind = 0; kind < KIND_COUNT; ++kind) printf("memory %s %s %ld\n", name, KIND_NAMES[kind], kib[kind]);
+    }
     fflush(stdout);
     end_program(pid);
     return 0;

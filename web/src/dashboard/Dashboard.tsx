@@ -1,13 +1,13 @@
 // The dashboard tab: balances, the send form and the local history.
 import { useState } from 'react';
-import { CheckCircle, History, Send } from 'lucide-react';
+import { History, Send } from 'lucide-react';
 import { showNumber } from '../catalogue/amounts';
-import type { CachedTx, Lang, TabProps } from '../pageTypes';
+import type { CachedTx, TabProps } from '../pageTypes';
 import { t } from '../pageTypes';
 import { Card, CardStack, CardTitle } from '../ui/Card';
 import { Field, FieldGrid, FormColumn } from '../ui/Field';
-import { historyTime, shortAddress, shortHash } from './format';
 import type { TransferAsset } from './format';
+import { HistoryTable } from './HistoryTable';
 import { sendTransfer } from './transfer';
 import { AmountHint } from './AmountHint';
 import { FeeLine } from './FeeLine';
@@ -56,42 +56,6 @@ function BalanceCard(props: { label: string; pill: string; pillClass: string; va
         <span className="balance-unit">KVL</span>
       </div>
     </Card>
-  );
-}
-
-function HistoryTable({ lang, txs }: { lang: Lang; txs: CachedTx[] }) {
-  if (txs.length === 0) {
-    return <div className="empty-line">{t(lang, '暂无本地交易记录', 'No local transaction history recorded')}</div>;
-  }
-  return (
-    <table className="history-table" data-testid="history-table">
-      <thead>
-        <tr>
-          <th>{t(lang, '交易哈希', 'Tx Hash')}</th>
-          <th>{t(lang, '发送方', 'From')}</th>
-          <th>{t(lang, '接收方', 'To')}</th>
-          <th>{t(lang, '数量', 'Amount')}</th>
-          <th>{t(lang, '时间', 'Time')}</th>
-          <th className="align-right">{t(lang, '状态', 'Status')}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {txs.map((tx) => (
-          <tr key={tx.tx_hash} data-tx-hash={tx.tx_hash}>
-            <td className="mono text-cyan">{shortHash(tx.tx_hash)}</td>
-            <td className="mono">{shortAddress(tx.from_address)}</td>
-            <td className="mono">{shortAddress(tx.to_address)}</td>
-            <td style={{ fontWeight: 700 }}>{tx.amount}</td>
-            <td className="secondary-text">{historyTime(tx.timestamp)}</td>
-            <td className="align-right">
-              <span className="status-pill online" style={{ fontSize: 11, padding: '2px 8px' }}>
-                <CheckCircle size={12} /> {tx.status}
-              </span>
-            </td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
   );
 }
 

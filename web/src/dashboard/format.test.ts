@@ -17,6 +17,19 @@ describe('history cells', () => {
     expect(historyTime(1700000000, 'en-US', 'UTC')).toBe('11/14/2023, 10:13:20 PM');
   });
 
+  // The shared formatter must write exactly what Date's own locale text does.
+  it.each([
+    [undefined, undefined],
+    ['zh-CN', 'Asia/Shanghai'],
+    ['de-DE', 'Europe/Berlin'],
+    ['en-US', 'America/New_York'],
+  ])('writes what toLocaleString writes in %s, %s', (locale, timeZone) => {
+    for (const seconds of [0, 1_700_000_000, 1_734_367_486]) {
+      const expected = new Date(seconds * 1000).toLocaleString(locale, timeZone ? { timeZone } : undefined);
+      expect(historyTime(seconds, locale, timeZone)).toBe(expected);
+    }
+  });
+
   it.each([
     ['1.5', 'token', '1.5 KVL(Token)'],
     ['0.25', 'native', '0.25 KVL(Native)'],

@@ -1,4 +1,5 @@
 // How the history table writes its cells.
+import { dateTimeFormat } from '../tabs/localTime';
 
 // First 10 characters, "...", and everything from index 56 on (the last 10
 // of a 66-character hash).
@@ -15,7 +16,7 @@ export function shortAddress(address: string): string {
 // A cached timestamp (seconds) in the web view's default locale and time
 // zone; the page's language setting does not change it.
 export function historyTime(seconds: number, locale?: string, timeZone?: string): string {
-  return new Date(seconds * 1000).toLocaleString(locale, timeZone ? { timeZone } : undefined);
+  return dateTimeFormat(locale, timeZone).format(seconds * 1000);
 }
 
 export type TransferAsset = 'token' | 'native';

@@ -187,7 +187,7 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
 
   describe('governance', () => {
     it('lists every proposal in id order and shows a vote in the totals of the next load', async () => {
-      const before = await main(loadProposals);
+      const before = await loadProposals();
       expect(before.map((p) => [p.id, p.status, p.quadraticVoting])).toEqual(
         devnet.seedData.PROPOSALS.map((p) => [p.id, p.status, p.quadraticVoting]),
       );
@@ -195,7 +195,7 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
 
       const wallet = await freshWallet('9');
       await main((client) => castVote(signerFor(wallet, client), open.id, false));
-      const after = (await main(loadProposals)).find((p) => p.id === open.id)!;
+      const after = (await loadProposals()).find((p) => p.id === open.id)!;
       expect(parseEther(after.againstVotes) - parseEther(open.againstVotes)).toBe(parseEther('9'));
       expect(after.forVotes).toBe(open.forVotes);
 
@@ -206,7 +206,7 @@ describe.runIf(onDevnet)('chain tabs on the devnet', { timeout: 60_000 }, () => 
   describe('music rights', () => {
     it('lists only the account own rights, skipping the burnt token', async () => {
       const user = devnet.roleAccount('user').address;
-      const rights = await main((client) => loadOwnedRights(client, user.toLowerCase()));
+      const rights = await loadOwnedRights(user.toLowerCase());
       const expected = devnet.seedData.MUSIC_RIGHTS.flatMap((right, tokenId) =>
         right.owner === 'user' && !right.burned ? [[tokenId, right.beatTitle]] : [],
       );

@@ -19,7 +19,7 @@ export function GovernanceTab(props: TabProps) {
   useEffect(() => {
     if (!unlocked || activeAddress === '') return;
     void runTabLoad({ setBusy, postStatus }, ['正在同步治理提案数据...', 'Synchronizing governance proposals...'], async () => {
-      proposalsCell.set(await withClient(defaultProvider(), loadProposals));
+      proposalsCell.set(await loadProposals());
     });
     // Runs on entering the tab and when the account or the lock state
     // changes, never because the parent handed new callbacks.

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { isOpenForVoting, readProposals, statusLabel, type GovernanceReads, type RawProposal } from './proposals';
+import { IDS_PER_ROUND, isOpenForVoting, readProposals, statusLabel, type GovernanceReads, type RawProposal } from './proposals';
 
 describe('proposal status', () => {
   it.each([
@@ -33,28 +33,24 @@ function proposal(id: bigint, overrides: Partial<RawProposal> = {}): RawProposal
   };
 }
 
-// A governance contract stand-in that records the order of its reads and
-// whether two ever overlapped.
+// A governance contract stand-in that records the ids of each list read.
 function governance(count: bigint | Error, unreadable: bigint[] = []) {
-  const asked: bigint[] = [];
-  let inFlight = 0;
-  let overlapped = false;
+  const asked: bigint[][] = [];
   const reads: GovernanceReads = {
     proposalCount: async () => {
       if (count instanceof Error) throw count;
       return count;
     },
-    proposals: async (id) => {
-      asked.push(id);
-      inFlight += 1;
-      if (inFlight > 1) overlapped = true;
-      await new Promise((resolve) => setTimeout(resolve, 1));
-      inFlight -= 1;
-      if (unreadable.includes(id)) throw new Error(`proposal ${id} reverted`);
-      return proposal(id, { status: id === 3n ? 3 : 0n, forVotes: id * 10n ** 18n, quadraticVoting: id === 1n });
+    proposalsEach: async (ids) => {
+      asked.push([...ids]);
+      return ids.map((id) =>
+        unreadable.includes(id)
+          ? { ok: false as const, error: new Error(`proposal ${id} reverted`) }
+          : { ok: true as const, value: proposal(id, { status: id === 3n ? 3 : 0n, forVotes: id * 10n ** 18n, quadraticVoting: id === 1n }) },
+      );
     },
   };
-  return { reads, asked, overlapped: () => overlapped };
+  return { reads, asked };
 }
 
 describe('readProposals', () => {
@@ -64,16 +60,26 @@ describe('readProposals', () => {
   });
   afterEach(() => vi.restoreAllMocks());
 
-  it('reads ids 1 to the count one after another and leaves out an unreadable one', async () => {
+  it('reads ids 1 to the count in order and leaves out an unreadable one', async () => {
     const fake = governance(3n, [2n]);
     const list = await readProposals(fake.reads);
     expect(list.map((p) => [p.id, p.title, p.status, p.forVotes, p.quadraticVoting])).toEqual([
       [1, 'title 1', 0, '1.0', true],
       [3, 'title 3', 3, '3.0', false],
     ]);
-    expect(fake.asked).toEqual([1n, 2n, 3n]);
-    expect(fake.overlapped()).toBe(false);
+    expect(fake.asked).toEqual([[1n, 2n, 3n]]);
     expect(console.warn).toHaveBeenCalledWith('Proposal query failed for ID:', 2, expect.any(Error));
+  });
+
+  it('asks a long list in rounds that cover every id once, in order', async () => {
+    const fake = governance(BigInt(2 * IDS_PER_ROUND + 1));
+    const list = await readProposals(fake.reads);
+    expect(fake.asked.map((ids) => [ids[0], ids.at(-1), ids.length])).toEqual([
+      [1n, BigInt(IDS_PER_ROUND), IDS_PER_ROUND],
+      [BigInt(IDS_PER_ROUND + 1), BigInt(2 * IDS_PER_ROUND), IDS_PER_ROUND],
+      [BigInt(2 * IDS_PER_ROUND + 1), BigInt(2 * IDS_PER_ROUND + 1), 1],
+    ]);
+    expect(list.map((p) => p.id)).toEqual(Array.from({ length: 2 * IDS_PER_ROUND + 1 }, (_, i) => i + 1));
   });
 
   it('reads nothing further for a count of 0', async () => {

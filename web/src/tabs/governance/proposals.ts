@@ -3,6 +3,8 @@ import { Contract } from 'ethers';
 import type { ContractRunner, Signer, TransactionReceipt } from 'ethers';
 import { formatAmount } from '../../catalogue/amounts';
 import { CONTRACTS, GOVERNANCE_ABI } from '../../catalogue/contracts';
+import { withBatchReader, type ReadOutcome } from '../../chain/batchReads';
+import { RPC_ENDPOINTS } from '../../chain/endpoints';
 import { waitForReceipt } from '../../chain/receipts';
 import { localDateTime } from '../localTime';
 
@@ -36,10 +38,15 @@ export interface RawProposal {
   quadraticVoting: boolean;
 }
 
+// The contract's reads; the list read answers one outcome per id, in the
+// order asked.
 export interface GovernanceReads {
   proposalCount(): Promise<bigint>;
-  proposals(id: bigint): Promise<RawProposal>;
+  proposalsEach(ids: readonly bigint[]): Promise<ReadOutcome<RawProposal>[]>;
 }
+
+// Proposal ids asked at once (ten batches in flight).
+export const IDS_PER_ROUND = 1000;
 
 export interface StatusLabel {
   zh: string;
@@ -83,18 +90,21 @@ function toProposalInfo(raw: RawProposal): ProposalInfo {
   };
 }
 
-// Ids run from 1 to the count; each read ends before the next starts, and an
+// Ids run from 1 to the count, read in id order (in JSON-RPC batches); an
 // unreadable id is left out.
 export async function readProposals(reads: GovernanceReads): Promise<ProposalInfo[]> {
   try {
     const count = await reads.proposalCount();
     const list: ProposalInfo[] = [];
-    for (let id = 1n; id <= count; id += 1n) {
-      try {
-        list.push(toProposalInfo(await reads.proposals(id)));
-      } catch (error) {
-        console.warn('Proposal query failed for ID:', Number(id), error);
-      }
+    for (let from = 1n; from <= count; from += BigInt(IDS_PER_ROUND)) {
+      const ids: bigint[] = [];
+      for (let id = from; id <= count && id < from + BigInt(IDS_PER_ROUND); id += 1n) ids.push(id);
+      const proposals = await reads.proposalsEach(ids);
+      ids.forEach((id, i) => {
+        const read = proposals[i];
+        if (read.ok) list.push(toProposalInfo(read.value));
+        else console.warn('Proposal query failed for ID:', Number(id), read.error);
+      });
     }
     return list;
   } catch (error) {
@@ -107,12 +117,15 @@ function governanceContract(runner: ContractRunner): Contract {
   return new Contract(CONTRACTS.KVL_GOVERNANCE, GOVERNANCE_ABI, runner);
 }
 
-// Never fails: any failure of the whole load gives an empty list.
-export function loadProposals(client: ContractRunner): Promise<ProposalInfo[]> {
-  const governance = governanceContract(client);
-  return readProposals({
-    proposalCount: () => governance.proposalCount(),
-    proposals: (id) => governance.proposals(id),
+// Never fails: any failure of the whole load gives an empty list. Reads the
+// primary endpoint, without failover.
+export function loadProposals(endpoint: string = RPC_ENDPOINTS[0]): Promise<ProposalInfo[]> {
+  return withBatchReader(endpoint, (reader) => {
+    const governance = reader.contract(CONTRACTS.KVL_GOVERNANCE, GOVERNANCE_ABI);
+    return readProposals({
+      proposalCount: () => governance.call<bigint>('proposalCount'),
+      proposalsEach: (ids) => governance.each<RawProposal>('proposals', ids.map((id) => [id])),
+    });
   });
 }
 

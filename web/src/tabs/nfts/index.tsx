@@ -5,7 +5,6 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Disc3, Lock, ShieldCheck } from 'lucide-react';
 import { audioUrlForPath, createProtectedAudioLoader, isAbortError } from '../../audio/protectedAudio';
 import { showNumber } from '../../catalogue/amounts';
-import { defaultProvider, withClient } from '../../chain/clients';
 import { errorMessage } from '../../chain/errors';
 import { invokeHost } from '../../invokeHost';
 import { t, type Lang, type TabProps } from '../../pageTypes';
@@ -124,7 +123,7 @@ export function NftsTab(props: TabProps) {
   useEffect(() => {
     if (!unlocked || activeAddress === '') return;
     void runTabLoad({ setBusy, postStatus }, ['正在扫描版权音乐 NFT 资产...', 'Scanning catalog copyright NFTs...'], async () => {
-      rightsCell.set(await withClient(defaultProvider(), (client) => loadOwnedRights(client, activeAddress)));
+      rightsCell.set(await loadOwnedRights(activeAddress));
     });
     // Runs on entering the tab and when the account or the lock state
     // changes, never because the parent handed new callbacks.

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { isOwnedBy, readOwnedRights, shortCreator, type MusicRightsReads } from './rights';
+import { IDS_PER_ROUND, isOwnedBy, readOwnedRights, shortCreator, type MusicRightsReads } from './rights';
 
 const ME = '0x52908400098527886E0F7030069857D2E4169EE7'; // checksum case
 const OTHER = '0x8617E340B3D01FA5F11F306F4090FD50E238070D';
@@ -22,31 +22,47 @@ describe('ownership', () => {
   });
 });
 
-// owners[i] is the owner of token i; an Error makes that read revert.
+// owners[i] is the owner of token i (by default another account); an Error
+// makes that read revert. Each list read is noted with its ids.
 function rightsContract(minted: bigint | Error, owners: Array<string | Error>, unreadableRights: number[] = []) {
   const asked: string[] = [];
+  const outcome = <T>(read: () => T) => {
+    try {
+      return { ok: true as const, value: read() };
+    } catch (error) {
+      return { ok: false as const, error };
+    }
+  };
   const reads: MusicRightsReads = {
     totalMinted: async () => {
       if (minted instanceof Error) throw minted;
       return minted;
     },
-    ownerOf: async (tokenId) => {
-      asked.push(`ownerOf(${tokenId})`);
-      const owner = owners[Number(tokenId)];
-      if (owner instanceof Error) throw owner;
-      return owner;
+    ownerOfEach: async (tokenIds) => {
+      asked.push(`ownerOf(${tokenIds.join(',')})`);
+      return tokenIds.map((tokenId) =>
+        outcome(() => {
+          const owner = owners[Number(tokenId)] ?? OTHER;
+          if (owner instanceof Error) throw owner;
+          return owner;
+        }),
+      );
     },
-    getRight: async (tokenId) => {
-      asked.push(`getRight(${tokenId})`);
-      if (unreadableRights.includes(Number(tokenId))) throw new Error('no right');
-      return {
-        beatTitle: `Beat ${tokenId}`,
-        style: 'Trap',
-        priceKVL: 25n * E18,
-        originalCreator: OTHER,
-        mintedAt: 1_700_000_000n,
-        isExclusive: tokenId === 0n,
-      };
+    getRightEach: async (tokenIds) => {
+      asked.push(`getRight(${tokenIds.join(',')})`);
+      return tokenIds.map((tokenId) =>
+        outcome(() => {
+          if (unreadableRights.includes(Number(tokenId))) throw new Error('no right');
+          return {
+            beatTitle: `Beat ${tokenId}`,
+            style: 'Trap',
+            priceKVL: 25n * E18,
+            originalCreator: OTHER,
+            mintedAt: 1_700_000_000n,
+            isExclusive: tokenId === 0n,
+          };
+        }),
+      );
     },
   };
   return { reads, asked };
@@ -63,18 +79,29 @@ describe('readOwnedRights', () => {
       [0, 'Beat 0', '25.0', true],
       [3, 'Beat 3', '25.0', false],
     ]);
-    // strictly in token order, and no right read for a token owned by another
-    expect(fake.asked).toEqual([
-      'ownerOf(0)',
-      'getRight(0)',
-      'ownerOf(1)',
-      'ownerOf(2)',
-      'ownerOf(3)',
-      'getRight(3)',
-      'ownerOf(4)',
-      'getRight(4)',
-    ]);
+    // every owner in token order, and rights only for the tokens the owner holds
+    expect(fake.asked).toEqual(['ownerOf(0,1,2,3,4)', 'getRight(0,3,4)']);
     expect(console.error).not.toHaveBeenCalled();
+  });
+
+  it('asks a long catalogue in rounds that cover every token once, in order', async () => {
+    const minted = 2 * IDS_PER_ROUND + 1;
+    const owners: string[] = [];
+    owners[5] = ME;
+    owners[IDS_PER_ROUND] = ME; // first token of the second round
+    owners[minted - 1] = ME; // the last token
+    const fake = rightsContract(BigInt(minted), owners);
+    const rights = await readOwnedRights(fake.reads, ME);
+    expect(rights.map((r) => r.tokenId)).toEqual([5, IDS_PER_ROUND, minted - 1]);
+    const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i).join(',');
+    expect(fake.asked).toEqual([
+      `ownerOf(${range(0, IDS_PER_ROUND)})`,
+      'getRight(5)',
+      `ownerOf(${range(IDS_PER_ROUND, 2 * IDS_PER_ROUND)})`,
+      `getRight(${IDS_PER_ROUND})`,
+      `ownerOf(${minted - 1})`,
+      `getRight(${minted - 1})`,
+    ]);
   });
 
   it('reads nothing further when nothing was minted', async () => {

@@ -1,10 +1,11 @@
 // The music-rights NFTs the active account owns. Ownership is found by asking
-// the owner of every token ever minted, so a load costs one call per minted
-// token.
-import { Contract } from 'ethers';
-import type { ContractRunner } from 'ethers';
+// the owner of every token ever minted, so a load makes one call per minted
+// token; the calls travel in JSON-RPC batches, so the round trips grow with
+// a hundredth of that.
 import { formatAmount } from '../../catalogue/amounts';
 import { CONTRACTS, MUSIC_RIGHTS_ABI } from '../../catalogue/contracts';
+import { withBatchReader, type ReadOutcome } from '../../chain/batchReads';
+import { RPC_ENDPOINTS } from '../../chain/endpoints';
 import { localDateTime } from '../localTime';
 
 export interface MusicRight {
@@ -26,11 +27,17 @@ export interface RawRight {
   isExclusive: boolean;
 }
 
+// The contract's reads; the list reads answer one outcome per token id, in
+// the order asked.
 export interface MusicRightsReads {
   totalMinted(): Promise<bigint>;
-  ownerOf(tokenId: bigint): Promise<string>;
-  getRight(tokenId: bigint): Promise<RawRight>;
+  ownerOfEach(tokenIds: readonly bigint[]): Promise<ReadOutcome<string>[]>;
+  getRightEach(tokenIds: readonly bigint[]): Promise<ReadOutcome<RawRight>[]>;
 }
+
+// Token ids asked at once: ten batches in flight, and a bounded list in memory
+// however many tokens were minted.
+export const IDS_PER_ROUND = 1000;
 
 // Contracts answer addresses in checksum case; the page's may differ.
 export function isOwnedBy(tokenOwner: string, owner: string): boolean {
@@ -42,16 +49,27 @@ export function shortCreator(address: string): string {
   return `${address.slice(0, 8)}...${address.slice(34)}`;
 }
 
-// Token ids run from 0 to the minted count - 1, one read after another. A
-// token whose owner or right cannot be read is skipped without a trace.
+// Token ids run from 0 to the minted count - 1; ownerOf is read for every id
+// in id order, getRight for the ids the owner holds. A token whose owner or
+// right cannot be read is skipped without a trace.
 export async function readOwnedRights(reads: MusicRightsReads, owner: string): Promise<MusicRight[]> {
   try {
     const minted = await reads.totalMinted();
     const owned: MusicRight[] = [];
-    for (let tokenId = 0n; tokenId < minted; tokenId += 1n) {
-      try {
-        if (!isOwnedBy(await reads.ownerOf(tokenId), owner)) continue;
-        const right = await reads.getRight(tokenId);
+    for (let from = 0n; from < minted; from += BigInt(IDS_PER_ROUND)) {
+      const ids: bigint[] = [];
+      for (let id = from; id < minted && id < from + BigInt(IDS_PER_ROUND); id += 1n) ids.push(id);
+      const owners = await reads.ownerOfEach(ids);
+      const mine = ids.filter((_, i) => {
+        const read = owners[i];
+        return read.ok && isOwnedBy(read.value, owner);
+      });
+      if (mine.length === 0) continue;
+      const rights = await reads.getRightEach(mine);
+      mine.forEach((tokenId, i) => {
+        const read = rights[i];
+        if (!read.ok) return; // burnt or unreadable token: not the user's to list
+        const right = read.value;
         owned.push({
           tokenId: Number(tokenId),
           title: right.beatTitle,
@@ -61,9 +79,7 @@ export async function readOwnedRights(reads: MusicRightsReads, owner: string): P
           mintedAt: localDateTime(right.mintedAt),
           isExclusive: right.isExclusive,
         });
-      } catch {
-        // burnt or unreadable token: not the user's to list
-      }
+      });
     }
     return owned;
   } catch (error) {
@@ -72,15 +88,18 @@ export async function readOwnedRights(reads: MusicRightsReads, owner: string): P
   }
 }
 
-// Never fails: any failure of the whole load gives an empty list.
-export function loadOwnedRights(client: ContractRunner, owner: string): Promise<MusicRight[]> {
-  const rights = new Contract(CONTRACTS.MUSIC_RIGHTS_NFT, MUSIC_RIGHTS_ABI, client);
-  return readOwnedRights(
-    {
-      totalMinted: () => rights.totalMinted(),
-      ownerOf: (tokenId) => rights.ownerOf(tokenId),
-      getRight: (tokenId) => rights.getRight(tokenId),
-    },
-    owner,
-  );
+// Never fails: any failure of the whole load gives an empty list. Reads the
+// primary endpoint, without failover.
+export function loadOwnedRights(owner: string, endpoint: string = RPC_ENDPOINTS[0]): Promise<MusicRight[]> {
+  return withBatchReader(endpoint, (reader) => {
+    const rights = reader.contract(CONTRACTS.MUSIC_RIGHTS_NFT, MUSIC_RIGHTS_ABI);
+    return readOwnedRights(
+      {
+        totalMinted: () => rights.call<bigint>('totalMinted'),
+        ownerOfEach: (tokenIds) => rights.each<string>('ownerOf', tokenIds.map((id) => [id])),
+        getRightEach: (tokenIds) => rights.each<RawRight>('getRight', tokenIds.map((id) => [id])),
+      },
+      owner,
+    );
+  });
 }

@@ -1,0 +1,98 @@
+// Many independent reads of one contract on one endpoint, sent as JSON-RPC
+// batches: calls issued together leave as one HTTP request of up to
+// BATCH_SIZE calls (the client groups them), so a list of n reads costs about
+// n / BATCH_SIZE round trips instead of n. Each call keeps its own outcome: a
+// reverted call fails alone. An endpoint that refuses batches (an HTTP error,
+// or an answer that is not one result per call) is read one call at a time
+// instead, for that read and the rest of the reader's life.
+import { Contract, isError } from 'ethers';
+import type { InterfaceAbi, JsonRpcProvider } from 'ethers';
+import { batchingReadClientFor, readClientFor } from './clients';
+
+export const BATCH_SIZE = 100;
+
+export type ReadOutcome<T> = { ok: true; value: T } | { ok: false; error: unknown };
+
+// A revert is the call's own answer; anything else may be the batch's fault.
+function isRevert(error: unknown): boolean {
+  return isError(error, 'CALL_EXCEPTION');
+}
+
+async function outcomeOf<T>(call: Promise<T>): Promise<ReadOutcome<T>> {
+  try {
+    return { ok: true, value: await call };
+  } catch (error) {
+    return { ok: false, error };
+  }
+}
+
+export class BatchReader {
+  readonly #batched: JsonRpcProvider;
+  readonly #single: JsonRpcProvider;
+  #batchesRefused = false;
+
+  constructor(url: string, batchSize: number = BATCH_SIZE) {
+    this.#batched = batchingReadClientFor(url, batchSize);
+    this.#single = readClientFor(url);
+  }
+
+  // Whether the endpoint refused a batch; reads go one by one since.
+  get batchesRefused(): boolean {
+    return this.#batchesRefused;
+  }
+
+  contract(address: string, abi: InterfaceAbi): BatchedContract {
+    return new BatchedContract(this, new Contract(address, abi, this.#batched), new Contract(address, abi, this.#single));
+  }
+
+  // Runs `call` for every argument list, all at once on the batching client,
+  // then once more one by one for every call that failed other than by a
+  // revert (a refused or cut batch). Outcomes come in the order of `argLists`.
+  async each<T>(batched: Contract, single: Contract, method: string, argLists: readonly unknown[][]): Promise<ReadOutcome<T>[]> {
+    const oneByOne = async (indexes: number[], outcomes: ReadOutcome<T>[]) => {
+      for (const index of indexes) outcomes[index] = await outcomeOf<T>(single.getFunction(method)(...argLists[index]));
+      return outcomes;
+    };
+    if (this.#batchesRefused || argLists.length <= 1) {
+      return oneByOne(argLists.map((_, index) => index), new Array<ReadOutcome<T>>(argLists.length));
+    }
+    const outcomes = await Promise.all(argLists.map((args) => outcomeOf<T>(batched.getFunction(method)(...args))));
+    const again = outcomes.flatMap((outcome, index) => (outcome.ok || isRevert(outcome.error) ? [] : [index]));
+    if (again.length === outcomes.length) this.#batchesRefused = true;
+    return again.length === 0 ? outcomes : oneByOne(again, outcomes);
+  }
+
+  destroy(): void {
+    this.#batched.destroy();
+    this.#single.destroy();
+  }
+}
+
+// One contract seen through a BatchReader.
+export class BatchedContract {
+  constructor(
+    private readonly reader: BatchReader,
+    private readonly batched: Contract,
+    private readonly single: Contract,
+  ) {}
+
+  // One call on its own (a count, for example).
+  call<T>(method: string, ...args: unknown[]): Promise<T> {
+    return this.single.getFunction(method)(...args) as Promise<T>;
+  }
+
+  // The same method for many argument lists, in batches.
+  each<T>(method: string, argLists: readonly unknown[][]): Promise<ReadOutcome<T>[]> {
+    return this.reader.each<T>(this.batched, this.single, method, argLists);
+  }
+}
+
+// Runs `work` with a reader on `url` and destroys its clients afterwards.
+export async function withBatchReader<T>(url: string, work: (reader: BatchReader) => Promise<T>): Promise<T> {
+  const reader = new BatchReader(url);
+  try {
+    return await work(reader);
+  } finally {
+    reader.destroy();
+  }
+}
