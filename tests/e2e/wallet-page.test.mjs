@@ -65,6 +65,37 @@ async function homeWithWallet(secret, password) {
 const importSecret = (session, secret) => importWallet(session, secret, 'import-password', { firstSync: false });
 
 describe('onboarding in the real window', () => {
+  // The first screen paints before the chain library has arrived; pressing
+  // "Import Wallet" at once and importing must not wait on it or lose it.
+  test('an import started the moment the welcome card shows opens the wallet', async (t) => {
+    const app = await launchApp();
+    try {
+      const { session } = app;
+      const chainLoadedAtPress = await session.executeAsync(`const done = arguments[0];
+        const press = () => {
+          const button = document.querySelector('[data-testid=import-button]');
+          if (!button) return false;
+          const chain = performance.getEntriesByType('resource').some((entry) => /vendor-ethers/.test(entry.name));
+          button.click();
+          done(chain);
+          return true;
+        };
+        if (!press()) {
+          const observer = new MutationObserver(() => press() && observer.disconnect());
+          observer.observe(document.body, { subtree: true, childList: true });
+        }`);
+      await waitForView(session, 'import');
+      await typeInto(session, byTestId('import-text'), TEST_PHRASE);
+      await typeInto(session, byTestId('password-input'), 'import-password');
+      await pressTestId(session, 'confirm-import-button');
+      assert.equal(await acceptAlert(session), '钱包导入成功！');
+      await waitForText(session, byTestId('active-address'), shortForm(TEST_ADDRESS), 'the imported address');
+      t.diagnostic(`import pressed ${chainLoadedAtPress ? 'after' : 'before'} the chain library had loaded`);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a new user creates a wallet and reaches the dashboard, in both languages', async () => {
     const app = await launchApp();
     try {
