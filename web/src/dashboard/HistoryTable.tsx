@@ -10,7 +10,7 @@ import { t } from '../pageTypes';
 import { historyTime, shortAddress, shortHash } from './format';
 import { rowWindow } from './historyWindow';
 
-// Kept in step with the theme: .history-table td height and
+// Kept in step with the theme: .history-windowed td height and
 // .history-scroll max-height (twelve rows).
 export const HISTORY_ROW_HEIGHT = 36;
 const HISTORY_VIEW_HEIGHT = 12 * HISTORY_ROW_HEIGHT;
@@ -84,7 +84,7 @@ export function HistoryTable({ lang, txs }: { lang: Lang; txs: CachedTx[] }) {
   });
   return (
     <div className="history-scroll" ref={scroller} onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}>
-      <table className="history-table" data-testid="history-table" data-rows={txs.length}>
+      <table className="history-table history-windowed" data-testid="history-table" data-rows={txs.length}>
         <colgroup>
           <col className="history-col-hash" />
           <col className="history-col-address" />
