@@ -5,9 +5,9 @@ import { createRoot } from 'react-dom/client';
 import './theme/fonts.css';
 import './theme/theme.css';
 import { App } from './App';
-import { pauseMotionWhenUnseen } from './theme/motion';
+import { startMotion } from './theme/motion';
 
-pauseMotionWhenUnseen();
+startMotion();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

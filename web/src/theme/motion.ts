@@ -1,12 +1,44 @@
-// Pauses the page's looping animations while nobody can see them: the window
-// hidden (minimised, another workspace) or not the focused window. The theme
-// holds them still under the class set here.
+// The page's one looping motion, the radar beacons' ring, stepped from here:
+// six changes per two-second ping on the root element's data-ping, which
+// the theme turns into the ring's size and fade. It runs only while the
+// window is visible and focused and the desktop does not ask for reduced
+// motion; the theme also holds every CSS animation still under PAUSED_CLASS
+// while the window is hidden or in the background.
 export const PAUSED_CLASS = 'motion-paused';
+export const PING_STEPS = 6;
+export const PING_PERIOD_MS = 2000;
 
-export function pauseMotionWhenUnseen(doc: Document = document, win: Window = window): void {
-  const update = () => doc.documentElement.classList.toggle(PAUSED_CLASS, doc.hidden || !doc.hasFocus());
+export function startMotion(doc: Document = document, win: Window = window): () => void {
+  const root = doc.documentElement;
+  const reducedMotion = win.matchMedia('(prefers-reduced-motion: reduce)');
+  let step = 0;
+  let timer: number | undefined;
+  root.dataset.ping = String(step);
+
+  const update = () => {
+    const seen = !doc.hidden && doc.hasFocus();
+    root.classList.toggle(PAUSED_CLASS, !seen);
+    const ping = seen && !reducedMotion.matches;
+    if (ping && timer === undefined) {
+      timer = win.setInterval(() => {
+        step = (step + 1) % PING_STEPS;
+        root.dataset.ping = String(step);
+      }, PING_PERIOD_MS / PING_STEPS);
+    } else if (!ping && timer !== undefined) {
+      win.clearInterval(timer);
+      timer = undefined;
+    }
+  };
   doc.addEventListener('visibilitychange', update);
   win.addEventListener('focus', update);
   win.addEventListener('blur', update);
+  reducedMotion.addEventListener('change', update);
   update();
+  return () => {
+    doc.removeEventListener('visibilitychange', update);
+    win.removeEventListener('focus', update);
+    win.removeEventListener('blur', update);
+    reducedMotion.removeEventListener('change', update);
+    if (timer !== undefined) win.clearInterval(timer);
+  };
 }
