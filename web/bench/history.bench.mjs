@@ -35,10 +35,12 @@ async function measure(rows) {
        const input = document.querySelector('[data-testid=password-input]');
        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, password);
        input.dispatchEvent(new Event('input', { bubbles: true }));
+       // The sync posts its message in the same update that hands the page
+       // the history, so with no rows the message alone marks the end.
        const shown = () => {
          const status = document.querySelector('[data-testid=status-line]');
          if (!status || status.textContent !== synced) return false;
-         return withRows ? !!document.querySelector('[data-testid=history-table] tbody tr[data-tx-hash]') : !!document.querySelector('.empty-line');
+         return !withRows || !!document.querySelector('[data-testid=history-table] tbody tr[data-tx-hash]');
        };
        setTimeout(() => {
          let t0 = 0;

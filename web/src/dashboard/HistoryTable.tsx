@@ -7,6 +7,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { CheckCircle } from 'lucide-react';
 import type { CachedTx, Lang } from '../pageTypes';
 import { t } from '../pageTypes';
+import { EmptyNote } from '../ui/Card';
 import { historyTime, shortAddress, shortHash } from './format';
 import { rowWindow } from './historyWindow';
 
@@ -29,7 +30,7 @@ function HistoryRow({ tx }: { tx: CachedTx }) {
       </td>
       <td className="secondary-text">{historyTime(tx.timestamp)}</td>
       <td className="align-right">
-        <span className="status-pill online history-status">
+        <span className="status-pill online small-pill history-status">
           <CheckCircle size={12} /> {tx.status}
         </span>
       </td>
@@ -73,7 +74,7 @@ export function HistoryTable({ lang, txs }: { lang: Lang; txs: CachedTx[] }) {
   }, [txs, scrollTop]);
 
   if (empty) {
-    return <div className="empty-line">{t(lang, '暂无本地交易记录', 'No local transaction history recorded')}</div>;
+    return <EmptyNote>{t(lang, '暂无本地交易记录', 'No local transaction history recorded')}</EmptyNote>;
   }
   const shown = rowWindow({
     count: txs.length,
