@@ -5,7 +5,7 @@
 // reverted call fails alone. An endpoint that refuses batches (an HTTP error,
 // or an answer that is not one result per call) is read one call at a time
 // instead, for that read and the rest of the reader's life.
-import { Contract, isError } from 'ethers';
+import { Interface, isError } from 'ethers';
 import type { InterfaceAbi, JsonRpcProvider } from 'ethers';
 import { batchingReadClientFor, readClientFor } from './clients';
 
@@ -36,27 +36,27 @@ export class BatchReader {
     this.#single = readClientFor(url);
   }
 
-  // Whether the endpoint refused a batch; reads go one by one since.
-  get batchesRefused(): boolean {
-    return this.#batchesRefused;
-  }
-
   contract(address: string, abi: InterfaceAbi): BatchedContract {
-    return new BatchedContract(this, new Contract(address, abi, this.#batched), new Contract(address, abi, this.#single));
+    return new BatchedContract(this, address, new Interface(abi));
   }
 
-  // Runs `call` for every argument list, all at once on the batching client,
+  // Reads one value with `read` on the client for single calls.
+  one<T>(read: (client: JsonRpcProvider) => Promise<T>): Promise<T> {
+    return read(this.#single);
+  }
+
+  // Runs `read` for every argument list, all at once on the batching client,
   // then once more one by one for every call that failed other than by a
   // revert (a refused or cut batch). Outcomes come in the order of `argLists`.
-  async each<T>(batched: Contract, single: Contract, method: string, argLists: readonly unknown[][]): Promise<ReadOutcome<T>[]> {
+  async each<T>(argLists: readonly unknown[][], read: (client: JsonRpcProvider, args: unknown[]) => Promise<T>): Promise<ReadOutcome<T>[]> {
     const oneByOne = async (indexes: number[], outcomes: ReadOutcome<T>[]) => {
-      for (const index of indexes) outcomes[index] = await outcomeOf<T>(single.getFunction(method)(...argLists[index]));
+      for (const index of indexes) outcomes[index] = await outcomeOf(read(this.#single, argLists[index]));
       return outcomes;
     };
     if (this.#batchesRefused || argLists.length <= 1) {
       return oneByOne(argLists.map((_, index) => index), new Array<ReadOutcome<T>>(argLists.length));
     }
-    const outcomes = await Promise.all(argLists.map((args) => outcomeOf<T>(batched.getFunction(method)(...args))));
+    const outcomes = await Promise.all(argLists.map((args) => outcomeOf(read(this.#batched, args))));
     const again = outcomes.flatMap((outcome, index) => (outcome.ok || isRevert(outcome.error) ? [] : [index]));
     if (again.length === outcomes.length) this.#batchesRefused = true;
     return again.length === 0 ? outcomes : oneByOne(again, outcomes);
@@ -68,22 +68,32 @@ export class BatchReader {
   }
 }
 
-// One contract seen through a BatchReader.
+// One contract's view functions through a BatchReader. Calls are encoded and
+// decoded with the contract's interface and sent as plain eth_call requests:
+// for a list of thousands of reads, the per-call work of a full contract
+// object (argument resolution, transaction population) is the larger cost.
 export class BatchedContract {
   constructor(
     private readonly reader: BatchReader,
-    private readonly batched: Contract,
-    private readonly single: Contract,
+    private readonly address: string,
+    private readonly abi: Interface,
   ) {}
+
+  private read<T>(client: JsonRpcProvider, method: string, args: readonly unknown[]): Promise<T> {
+    const data = this.abi.encodeFunctionData(method, args);
+    return client
+      .send('eth_call', [{ to: this.address, data }, 'latest'])
+      .then((answer: string) => this.abi.decodeFunctionResult(method, answer)[0] as T);
+  }
 
   // One call on its own (a count, for example).
   call<T>(method: string, ...args: unknown[]): Promise<T> {
-    return this.single.getFunction(method)(...args) as Promise<T>;
+    return this.reader.one((client) => this.read<T>(client, method, args));
   }
 
   // The same method for many argument lists, in batches.
   each<T>(method: string, argLists: readonly unknown[][]): Promise<ReadOutcome<T>[]> {
-    return this.reader.each<T>(this.batched, this.single, method, argLists);
+    return this.reader.each(argLists, (client, args) => this.read<T>(client, method, args));
   }
 }
 

@@ -1,16 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PAUSED_CLASS, PING_PERIOD_MS, PING_STEPS, startMotion } from './motion';
+import { BEACON_SELECTOR, PAUSED_CLASS, PING_PERIOD_MS, PING_STEPS, startMotion } from './motion';
 
 // A window and document with the few members startMotion uses, whose focus,
 // visibility and motion preference the test sets.
 function fakeWindow({ reduced = false } = {}) {
   const state = { hidden: false, focused: true };
   const classes = new Set<string>();
-  const root = { dataset: {} as Record<string, string>, classList: { toggle: (name: string, on: boolean) => (on ? classes.add(name) : classes.delete(name)) } };
+  const root = { classList: { toggle: (name: string, on: boolean) => (on ? classes.add(name) : classes.delete(name)) } };
+  const beacons = [{ dataset: {} as Record<string, string> }, { dataset: {} as Record<string, string> }];
   const doc = Object.defineProperties(new EventTarget(), {
     hidden: { get: () => state.hidden },
     hasFocus: { value: () => state.focused },
     documentElement: { value: root },
+    querySelectorAll: { value: (selector: string) => (selector === BEACON_SELECTOR ? beacons : []) },
   });
   const media = Object.assign(new EventTarget(), { matches: reduced });
   const win = Object.assign(new EventTarget(), {
@@ -21,7 +23,11 @@ function fakeWindow({ reduced = false } = {}) {
   const stop = startMotion(doc as unknown as Document, win as unknown as Window);
   return {
     stop,
-    ping: () => root.dataset.ping,
+    // The step both beacons show ('0' before the first step is set).
+    ping: () => {
+      const steps = new Set(beacons.map((beacon) => beacon.dataset.ping ?? '0'));
+      return steps.size === 1 ? [...steps][0] : [...steps].join('|');
+    },
     paused: () => classes.has(PAUSED_CLASS),
     set(change: Partial<typeof state>, event: 'focus' | 'blur' | 'visibilitychange') {
       Object.assign(state, change);

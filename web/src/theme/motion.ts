@@ -1,10 +1,12 @@
 // The page's one looping motion, the radar beacons' ring, stepped from here:
-// six changes per two-second ping on the root element's data-ping, which
-// the theme turns into the ring's size and fade. It runs only while the
-// window is visible and focused and the desktop does not ask for reduced
-// motion; the theme also holds every CSS animation still under PAUSED_CLASS
-// while the window is hidden or in the background.
+// six changes per two-second ping on each beacon's data-ping, which the
+// theme turns into the ring's size and fade. The step is set on the beacons
+// themselves: on the root element it would restyle the whole page each time.
+// It runs only while the window is visible and focused and the desktop does
+// not ask for reduced motion; the theme also holds every CSS animation still
+// under PAUSED_CLASS while the window is hidden or in the background.
 export const PAUSED_CLASS = 'motion-paused';
+export const BEACON_SELECTOR = '.radar-beacon';
 export const PING_STEPS = 6;
 export const PING_PERIOD_MS = 2000;
 
@@ -13,7 +15,6 @@ export function startMotion(doc: Document = document, win: Window = window): () 
   const reducedMotion = win.matchMedia('(prefers-reduced-motion: reduce)');
   let step = 0;
   let timer: number | undefined;
-  root.dataset.ping = String(step);
 
   const update = () => {
     const seen = !doc.hidden && doc.hasFocus();
@@ -22,7 +23,7 @@ export function startMotion(doc: Document = document, win: Window = window): () 
     if (ping && timer === undefined) {
       timer = win.setInterval(() => {
         step = (step + 1) % PING_STEPS;
-        root.dataset.ping = String(step);
+        for (const beacon of doc.querySelectorAll<HTMLElement>(BEACON_SELECTOR)) beacon.dataset.ping = String(step);
       }, PING_PERIOD_MS / PING_STEPS);
     } else if (!ping && timer !== undefined) {
       win.clearInterval(timer);
