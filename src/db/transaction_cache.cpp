@@ -92,14 +92,18 @@ Result<CachedTx> cached_tx_from_json(const nlohmann::ordered_json& value) {
     return tx;
 }
 
-nlohmann::ordered_json cached_tx_to_json(const CachedTx& tx) {
+nlohmann::ordered_json cached_tx_to_json(CachedTx tx) {
+    // The texts move into the object: a history of thousands of rows is
+    // built without a second copy of each.
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    out["tx_hash"] = tx.tx_hash;
-    out["from_address"] = tx.from_address;
-    out["to_address"] = tx.to_address;
-    out["amount"] = tx.amount;
-    out["timestamp"] = tx.timestamp;
-    out["status"] = tx.status;
+    auto& fields = out.get_ref<nlohmann::ordered_json::object_t&>();
+    fields.reserve(6);
+    fields.emplace("tx_hash", std::move(tx.tx_hash));
+    fields.emplace("from_address", std::move(tx.from_address));
+    fields.emplace("to_address", std::move(tx.to_address));
+    fields.emplace("amount", std::move(tx.amount));
+    fields.emplace("timestamp", tx.timestamp);
+    fields.emplace("status", std::move(tx.status));
     return out;
 }
 

@@ -31,7 +31,7 @@ struct CachedTx {
 Result<CachedTx> cached_tx_from_json(const nlohmann::ordered_json& value);
 
 // The six keys in field order, timestamp as an integer.
-nlohmann::ordered_json cached_tx_to_json(const CachedTx& tx);
+nlohmann::ordered_json cached_tx_to_json(CachedTx tx);
 
 Result<std::filesystem::path> cache_db_path();
 Result<void> init_cache_db();

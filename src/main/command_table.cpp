@@ -23,7 +23,9 @@ Result<Json> get_cached_transactions(const CommandArgs&, HostState&) {
     auto rows = list_cached_txs();
     if (!rows) return std::move(rows).take_error();
     Json answer = Json::array();
-    for (const CachedTx& tx : *rows) answer.push_back(cached_tx_to_json(tx));
+    auto& list = answer.get_ref<Json::array_t&>();
+    list.reserve(rows->size());
+    for (CachedTx& tx : *rows) list.push_back(cached_tx_to_json(std::move(tx)));
     return answer;
 }
 
