@@ -48,8 +48,11 @@ constexpr const char* kWorldScript = R"JS(
       } catch {
         return;
       }
+      // "ID OK TEXT": the host's answer text goes through as it is, not
+      // quoted into another JSON text that the page would parse twice (a
+      // long history is megabytes).
       const answer = (ok, value) =>
-        port.dispatchEvent(new CustomEvent('korvel-bridge-answer', { detail: JSON.stringify({ id: request.id, ok, value }) }));
+        port.dispatchEvent(new CustomEvent('korvel-bridge-answer', { detail: `${Number(request.id)} ${ok ? 1 : 0} ${value}` }));
       channel.postMessage({ cmd: String(request.cmd), args: String(request.args) }).then(
         (text) => answer(true, text),
         (error) => answer(false, error instanceof Error ? error.message : String(error)),
@@ -87,7 +90,11 @@ constexpr const char* kPageScript = R"JS(
     document.removeEventListener('korvel-bridge-ready', offer, true);
   });
   port.addEventListener('korvel-bridge-answer', (event) => {
-    const { id, ok, value } = JSON.parse(event.detail);
+    const detail = String(event.detail);
+    const idEnd = detail.indexOf(' ');
+    const id = Number(detail.slice(0, idEnd));
+    const ok = detail.slice(idEnd + 1, idEnd + 2) === '1';
+    const value = detail.slice(idEnd + 3);
     const call = pending.get(id);
     if (!call) return;
     pending.delete(id);

@@ -63,6 +63,14 @@ export async function syncBalances(address: string, sinks: BalanceSinks, sources
   if (!address) return;
   const { endpoints, bscEndpoint, loadCachedTxs } = { ...DEFAULT_SOURCES, ...sources };
   sinks.setBusy(true);
+  // The host reads the history while the chains answer: the two wait on
+  // different processes, and a long history takes the host longer than the
+  // balance reads. The list is still handed over at its place below, and not
+  // at all when the balances cannot be read.
+  const history = loadCachedTxs().then(
+    (txs) => ({ txs }),
+    (error: unknown) => ({ error }),
+  );
   try {
     try {
       await withRpcFailover((client) => readMainBalances(client, address, sinks), endpoints);
@@ -76,11 +84,9 @@ export async function syncBalances(address: string, sinks: BalanceSinks, sources
     } catch (error) {
       console.warn('BSC mirror token query non-fatal warning:', error);
     }
-    try {
-      sinks.setCachedTxs(await loadCachedTxs());
-    } catch (error) {
-      console.warn('Cached transactions query non-fatal warning:', error);
-    }
+    const cached = await history;
+    if ('txs' in cached) sinks.setCachedTxs(cached.txs);
+    else console.warn('Cached transactions query non-fatal warning:', cached.error);
     sinks.postStatus('success', '余额与链上状态同步完成', 'Account balances and state synchronized successfully');
   } finally {
     sinks.setBusy(false);

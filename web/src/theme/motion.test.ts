@@ -53,7 +53,7 @@ describe('the beacon ring', () => {
       vi.advanceTimersByTime(STEP_MS);
       seen.push(page.ping());
     }
-    expect(seen).toEqual(['0', '1', '2', '3', '4', '5', '0', '1']);
+    expect(seen).toEqual(['0', '1', '2', '3', '0', '1']);
     expect(page.paused()).toBe(false);
     page.stop();
   });

@@ -1,5 +1,5 @@
 // The page's one looping motion, the radar beacons' ring, stepped from here:
-// six changes per two-second ping on each beacon's data-ping, which the
+// four changes per two-second ping on each beacon's data-ping, which the
 // theme turns into the ring's size and fade. The step is set on the beacons
 // themselves: on the root element it would restyle the whole page each time.
 // It runs only while the window is visible and focused and the desktop does
@@ -7,7 +7,10 @@
 // under PAUSED_CLASS while the window is hidden or in the background.
 export const PAUSED_CLASS = 'motion-paused';
 export const BEACON_SELECTOR = '.radar-beacon';
-export const PING_STEPS = 6;
+// Each step costs a style change and a small repaint in the web process and
+// the window's; four keep the ring reading as a ping at two thirds of the
+// cost of six.
+export const PING_STEPS = 4;
 export const PING_PERIOD_MS = 2000;
 
 export function startMotion(doc: Document = document, win: Window = window): () => void {
