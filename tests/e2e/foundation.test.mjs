@@ -48,14 +48,18 @@ describe('a first start in the real window', () => {
           return { type: document.contentType, head: document.head.outerHTML, rendered: document.getElementById('root').childElementCount > 0,
                    scripts: [...document.querySelectorAll('script[type=module]')].map((s) => s.src), logoWidth };
         }`);
-    const index = await waitFor(async () => { const page = await loaded(); return page.rendered && page; }, { what: 'the rendered page' });
+    // Right after its first paint the page starts loading its other parts,
+    // which adds their preload links to the head in one go; the heads are
+    // compared once those are in.
+    const settled = async () => { const page = await loaded(); return page.rendered && page.head.includes('as="script"') && page; };
+    const index = await waitFor(settled, { what: 'the rendered page' });
     assert.equal(index.type, 'text/html');
     // Module scripts run only when served with a script type.
     assert.ok(index.scripts.length > 0 && index.scripts.every((s) => s.startsWith('korvel-app://localhost/assets/')), index.scripts.join());
     assert.ok(index.logoWidth > 0);
 
     await session.navigate('korvel-app://localhost/');
-    const root = await waitFor(async () => { const page = await loaded(); return page.rendered && page; }, { what: 'the page at /' });
+    const root = await waitFor(settled, { what: 'the page at /' });
     assert.equal(root.head, index.head);
 
     await session.navigate('korvel-app://localhost/no-such-file.js');
