@@ -11,6 +11,20 @@ import { batchingReadClientFor, readClientFor } from './clients';
 
 export const BATCH_SIZE = 100;
 
+// Ids asked at once by a list read: ten batches in flight, and a bounded list
+// in memory however long the list on chain is.
+export const IDS_PER_ROUND = 1000;
+
+// The ids from `first` up to `end` (exclusive), in order, in rounds of at
+// most IDS_PER_ROUND.
+export function* idRounds(first: bigint, end: bigint): Generator<bigint[]> {
+  for (let from = first; from < end; from += BigInt(IDS_PER_ROUND)) {
+    const ids: bigint[] = [];
+    for (let id = from; id < end && id < from + BigInt(IDS_PER_ROUND); id += 1n) ids.push(id);
+    yield ids;
+  }
+}
+
 export type ReadOutcome<T> = { ok: true; value: T } | { ok: false; error: unknown };
 
 // A revert is the call's own answer; anything else may be the batch's fault.

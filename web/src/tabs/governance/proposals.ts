@@ -3,7 +3,7 @@ import { Contract } from 'ethers';
 import type { ContractRunner, Signer, TransactionReceipt } from 'ethers';
 import { formatAmount } from '../../catalogue/amounts';
 import { CONTRACTS, GOVERNANCE_ABI } from '../../catalogue/contracts';
-import { withBatchReader, type ReadOutcome } from '../../chain/batchReads';
+import { idRounds, withBatchReader, type ReadOutcome } from '../../chain/batchReads';
 import { RPC_ENDPOINTS } from '../../chain/endpoints';
 import { waitForReceipt } from '../../chain/receipts';
 import { localDateTime } from '../localTime';
@@ -45,8 +45,7 @@ export interface GovernanceReads {
   proposalsEach(ids: readonly bigint[]): Promise<ReadOutcome<RawProposal>[]>;
 }
 
-// Proposal ids asked at once (ten batches in flight).
-export const IDS_PER_ROUND = 1000;
+export { IDS_PER_ROUND } from '../../chain/batchReads';
 
 export interface StatusLabel {
   zh: string;
@@ -96,9 +95,7 @@ export async function readProposals(reads: GovernanceReads): Promise<ProposalInf
   try {
     const count = await reads.proposalCount();
     const list: ProposalInfo[] = [];
-    for (let from = 1n; from <= count; from += BigInt(IDS_PER_ROUND)) {
-      const ids: bigint[] = [];
-      for (let id = from; id <= count && id < from + BigInt(IDS_PER_ROUND); id += 1n) ids.push(id);
+    for (const ids of idRounds(1n, count + 1n)) {
       const proposals = await reads.proposalsEach(ids);
       ids.forEach((id, i) => {
         const read = proposals[i];

@@ -4,7 +4,7 @@
 // a hundredth of that.
 import { formatAmount } from '../../catalogue/amounts';
 import { CONTRACTS, MUSIC_RIGHTS_ABI } from '../../catalogue/contracts';
-import { withBatchReader, type ReadOutcome } from '../../chain/batchReads';
+import { idRounds, withBatchReader, type ReadOutcome } from '../../chain/batchReads';
 import { RPC_ENDPOINTS } from '../../chain/endpoints';
 import { localDateTime } from '../localTime';
 
@@ -35,9 +35,7 @@ export interface MusicRightsReads {
   getRightEach(tokenIds: readonly bigint[]): Promise<ReadOutcome<RawRight>[]>;
 }
 
-// Token ids asked at once: ten batches in flight, and a bounded list in memory
-// however many tokens were minted.
-export const IDS_PER_ROUND = 1000;
+export { IDS_PER_ROUND } from '../../chain/batchReads';
 
 // Contracts answer addresses in checksum case; the page's may differ.
 export function isOwnedBy(tokenOwner: string, owner: string): boolean {
@@ -56,9 +54,7 @@ export async function readOwnedRights(reads: MusicRightsReads, owner: string): P
   try {
     const minted = await reads.totalMinted();
     const owned: MusicRight[] = [];
-    for (let from = 0n; from < minted; from += BigInt(IDS_PER_ROUND)) {
-      const ids: bigint[] = [];
-      for (let id = from; id < minted && id < from + BigInt(IDS_PER_ROUND); id += 1n) ids.push(id);
+    for (const ids of idRounds(0n, minted)) {
       const owners = await reads.ownerOfEach(ids);
       const mine = ids.filter((_, i) => {
         const read = owners[i];
