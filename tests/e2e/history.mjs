@@ -1,10 +1,10 @@
 // Homes whose cache holds a history of any length, written through
 // korvel-hostctl as the host stores transfers, for the history's real-window
 // test and benchmark.
-import { spawnSync } from 'node:child_process';
 import { cpSync } from 'node:fs';
 import { join } from 'node:path';
-import { BUILD_DIR, makeHome } from './harness.mjs';
+import { runHost } from '../support/hostctl.mjs';
+import { makeHome } from './harness.mjs';
 
 export const TEST_PHRASE = 'test test test test test test test test test test test junk';
 export const FIRST_TIMESTAMP = 1_700_000_000;
@@ -38,14 +38,8 @@ export function homeWithHistory(rows, { secret = TEST_PHRASE, password = 'histor
   const home = makeHome();
   const calls = [['create_wallet', { mnemonic: secret, password }]];
   for (let i = 0; i < rows; i += 1) calls.push(['cache_transaction', { tx: cachedTransfer(i) }]);
-  const run = spawnSync(join(BUILD_DIR, 'korvel-hostctl'), [], {
-    input: calls.map((call) => JSON.stringify(call)).join('\n') + '\n',
-    env: { ...process.env, HOME: home },
-    encoding: 'utf8',
-    maxBuffer: 256 * 1024 * 1024,
-  });
-  const failed = run.stdout.split('\n').filter((line) => line.startsWith('{"error"'));
-  if (run.status !== 0 || failed.length > 0) throw new Error(`hostctl: ${run.stderr}${failed.slice(0, 3).join('\n')}`);
+  const failed = runHost(home, calls).filter((answer) => 'error' in answer);
+  if (failed.length > 0) throw new Error(`hostctl: ${failed.slice(0, 3).map((answer) => answer.error).join('\n')}`);
   return { home, password };
 }
 
