@@ -141,12 +141,11 @@ Result<void> insert_cached_tx(const CachedTx& tx) {
     return {};
 }
 
-Result<std::vector<CachedTx>> list_cached_txs() {
+Result<void> for_each_cached_tx(const std::function<void(CachedTx&&)>& visit) {
     auto db = open_cache_db();
     if (!db) return std::move(db).take_error();
     auto statement = db->prepare(kList);
     if (!statement) return std::move(statement).take_error();
-    std::vector<CachedTx> rows;
     for (;;) {
         auto step = statement->step();
         if (!step) return std::move(step).take_error();
@@ -160,9 +159,16 @@ Result<std::vector<CachedTx>> list_cached_txs() {
                             " at index: " + std::to_string(column) + ", name: " + std::string(kFields[static_cast<std::size_t>(column)]));
             }
         }
-        rows.push_back(CachedTx{statement->column_text(0), statement->column_text(1), statement->column_text(2),
-                                statement->column_text(3), statement->column_int64(4), statement->column_text(5)});
+        visit(CachedTx{statement->column_text(0), statement->column_text(1), statement->column_text(2),
+                       statement->column_text(3), statement->column_int64(4), statement->column_text(5)});
     }
+    return {};
+}
+
+Result<std::vector<CachedTx>> list_cached_txs() {
+    std::vector<CachedTx> rows;
+    if (auto read = for_each_cached_tx([&rows](CachedTx&& tx) { rows.push_back(std::move(tx)); }); !read)
+        return std::move(read).take_error();
     return rows;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ nlohmann::ordered_json cached_tx_to_json(CachedTx tx);
 Result<std::filesystem::path> cache_db_path();
 Result<void> init_cache_db();
 Result<void> insert_cached_tx(const CachedTx& tx);
+// Hands each row to `visit`, newest timestamp first, as it is read: a long
+// history is never held twice. A row of the wrong column types ends the read
+// with an error, after the rows before it were visited.
+Result<void> for_each_cached_tx(const std::function<void(CachedTx&&)>& visit);
 // Newest timestamp first.
 Result<std::vector<CachedTx>> list_cached_txs();
 

@@ -20,12 +20,11 @@ Result<Json> cache_transaction(const CommandArgs& args, HostState&) {
 }
 
 Result<Json> get_cached_transactions(const CommandArgs&, HostState&) {
-    auto rows = list_cached_txs();
-    if (!rows) return std::move(rows).take_error();
+    // Each row goes straight from the statement into the answer.
     Json answer = Json::array();
     auto& list = answer.get_ref<Json::array_t&>();
-    list.reserve(rows->size());
-    for (CachedTx& tx : *rows) list.push_back(cached_tx_to_json(std::move(tx)));
+    auto read = for_each_cached_tx([&list](CachedTx&& tx) { list.push_back(cached_tx_to_json(std::move(tx))); });
+    if (!read) return std::move(read).take_error();
     return answer;
 }
 

@@ -9,6 +9,42 @@ std::string json_type_name(const Json& value) {
     return value.type_name();
 }
 
+// The length of the compact text of `value` when no string in it needs an
+// escape (numbers are allowed the longest form of a 64-bit integer). The
+// answer is written into storage of that size at once: grown as it is written,
+// a history of megabytes would be copied to a new, doubled buffer a dozen
+// times on the way, each time touching fresh pages.
+std::size_t compact_size_hint(const Json& value) {
+    constexpr std::size_t kScalar = 24;
+    switch (value.type()) {
+        case Json::value_t::object: {
+            std::size_t size = 2 + (value.empty() ? 0 : value.size() - 1);
+            for (const auto& [key, member] : value.items()) size += key.size() + 3 + compact_size_hint(member);
+            return size;
+        }
+        case Json::value_t::array: {
+            std::size_t size = 2 + (value.empty() ? 0 : value.size() - 1);
+            for (const Json& element : value) size += compact_size_hint(element);
+            return size;
+        }
+        case Json::value_t::string:
+            return value.get_ref<const Json::string_t&>().size() + 2;
+        default:
+            return kScalar;
+    }
+}
+
+// The compact text of `value`, as Json::dump writes it, into storage sized
+// by compact_size_hint. Strings must be valid UTF-8 (throws otherwise).
+std::string compact_text(const Json& value) {
+    std::string text;
+    text.reserve(compact_size_hint(value));
+    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
+                                              Json::error_handler_t::strict);
+    writer.dump(value, false, false, 0);
+    return text;
+}
+
 }  // namespace
 
 Error CommandArgs::invalid(std::string_view key, std::string_view reason) const {
@@ -45,7 +81,7 @@ Result<std::string> run_body(const CommandBody& body, HostState& state, std::str
     try {
         Result<Json> answer = body(CommandArgs(name, args, repeated), state);
         if (!answer) return std::move(answer).take_error();
-        std::string text = answer->dump(-1, ' ', false, Json::error_handler_t::strict);
+        std::string text = compact_text(*answer);
         wipe_strings(*answer);
         return text;
     } catch (const std::exception& e) {

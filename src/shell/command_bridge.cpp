@@ -19,6 +19,7 @@
 #include "shell/webkit_ptr.hpp"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string.h>  // explicit_bzero
 
@@ -134,6 +135,24 @@ constexpr const char* kPageScript = R"JS(
 })();
 )JS";
 
+// Gives the answer's storage back once JavaScriptCore has read it, wiped: an
+// answer may carry a recovery phrase.
+void release_answer(gpointer owner) {
+    std::unique_ptr<std::string> text(static_cast<std::string*>(owner));
+    explicit_bzero(text->data(), text->size());
+}
+
+// The answer's JSON text as a JavaScript string. From a byte span, text that
+// is all ASCII (a history of megabytes is) becomes a one-byte string in a
+// single copy; from a C string it would first be converted to UTF-16 whole.
+GObjectPtr<JSCValue> answer_string(JSCContext* context, std::string&& text) {
+    auto owned = std::make_unique<std::string>(std::move(text));
+    const void* bytes = owned->data();
+    const std::size_t size = owned->size();
+    GBytesPtr span(g_bytes_new_with_free_func(bytes, size, release_answer, owned.release()));
+    return adopt(jsc_value_new_string_from_bytes(context, span.get()));
+}
+
 void refuse(WebKitScriptMessageReply* reply, const char* text) {
     webkit_script_message_reply_return_error_message(reply, text);
 }
@@ -161,7 +180,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
                                             : BridgeAnswer{false, std::string("command ") + name.get() + " not found"};
     explicit_bzero(args_json.get(), std::strlen(args_json.get()));
     if (answer.ok) {
-        auto value = adopt(jsc_value_new_string(jsc_value_get_context(message), answer.payload.c_str()));
+        auto value = answer_string(jsc_value_get_context(message), std::move(answer.payload));
         webkit_script_message_reply_return_value(reply, value.get());
     } else {
         webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());

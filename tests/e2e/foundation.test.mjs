@@ -90,6 +90,13 @@ describe('a first start in the real window', () => {
     assert.match(schema.join(' '), /tx_hash TEXT PRIMARY KEY/);
   });
 
+  test('answers reach the page as the host wrote them, whatever their characters', async () => {
+    // Plain ASCII, Chinese, a character outside the BMP, quotes and backslashes.
+    const tx = { tx_hash: '0xé1', from_address: '0xF', to_address: '0xT', amount: '1.5 KVL(原生) 🎵 "q" \\ x', timestamp: 5, status: 'Success' };
+    assert.deepEqual(await invoke(app.session, 'cache_transaction', { tx }), { ok: 'Transaction cached successfully' });
+    assert.deepEqual(await invoke(app.session, 'get_cached_transactions'), { ok: [tx] });
+  });
+
   test('the view never leaves the application origin', async () => {
     await app.session.execute(`location.href = 'file:///etc/passwd';`);
     await app.session.execute(`document.body.insertAdjacentHTML('beforeend', '<a id="x" href="data:text/html,hi">x</a>'); document.getElementById('x').click();`);

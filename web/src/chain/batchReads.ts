@@ -25,6 +25,34 @@ export function* idRounds(first: bigint, end: bigint): Generator<bigint[]> {
   }
 }
 
+// `read` for every round of ids from `first` up to `end`, in id order, each
+// round's ids with what `read` gave for them. The next round is asked as soon
+// as this one has its answer, before this one is handed on, so its round trip
+// overlaps the caller's own reads for this round; at most two rounds are held
+// at once.
+export async function* roundsReadAhead<T>(
+  first: bigint,
+  end: bigint,
+  read: (ids: bigint[]) => Promise<T>,
+): AsyncGenerator<{ ids: bigint[]; result: T }> {
+  const rounds = idRounds(first, end);
+  const ask = () => {
+    const next = rounds.next();
+    if (next.done) return undefined;
+    const result = read(next.value);
+    // Awaited below; a caller that stops early leaves it unread.
+    result.catch(() => undefined);
+    return { ids: next.value, result };
+  };
+  let pending = ask();
+  while (pending !== undefined) {
+    const { ids } = pending;
+    const result = await pending.result;
+    pending = ask();
+    yield { ids, result };
+  }
+}
+
 export type ReadOutcome<T> = { ok: true; value: T } | { ok: false; error: unknown };
 
 // A revert is the call's own answer; anything else may be the batch's fault.

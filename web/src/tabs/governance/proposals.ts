@@ -3,7 +3,7 @@ import { Contract } from 'ethers';
 import type { ContractRunner, Signer, TransactionReceipt } from 'ethers';
 import { formatAmount } from '../../catalogue/amounts';
 import { CONTRACTS, GOVERNANCE_ABI } from '../../catalogue/contracts';
-import { idRounds, withBatchReader, type ReadOutcome } from '../../chain/batchReads';
+import { roundsReadAhead, withBatchReader, type ReadOutcome } from '../../chain/batchReads';
 import { RPC_ENDPOINTS } from '../../chain/endpoints';
 import { waitForReceipt } from '../../chain/receipts';
 import { localDateTime } from '../localTime';
@@ -95,8 +95,7 @@ export async function readProposals(reads: GovernanceReads): Promise<ProposalInf
   try {
     const count = await reads.proposalCount();
     const list: ProposalInfo[] = [];
-    for (const ids of idRounds(1n, count + 1n)) {
-      const proposals = await reads.proposalsEach(ids);
+    for await (const { ids, result: proposals } of roundsReadAhead(1n, count + 1n, reads.proposalsEach)) {
       ids.forEach((id, i) => {
         const read = proposals[i];
         if (read.ok) list.push(toProposalInfo(read.value));

@@ -84,7 +84,7 @@ describe('readOwnedRights', () => {
     expect(console.error).not.toHaveBeenCalled();
   });
 
-  it('asks a long catalogue in rounds that cover every token once, in order', async () => {
+  it('asks a long catalogue in rounds that cover every token once, in order, the next owners before this round\'s rights', async () => {
     const minted = 2 * IDS_PER_ROUND + 1;
     const owners: string[] = [];
     owners[5] = ME;
@@ -96,10 +96,10 @@ describe('readOwnedRights', () => {
     const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i).join(',');
     expect(fake.asked).toEqual([
       `ownerOf(${range(0, IDS_PER_ROUND)})`,
-      'getRight(5)',
       `ownerOf(${range(IDS_PER_ROUND, 2 * IDS_PER_ROUND)})`,
-      `getRight(${IDS_PER_ROUND})`,
+      'getRight(5)',
       `ownerOf(${minted - 1})`,
+      `getRight(${IDS_PER_ROUND})`,
       `getRight(${minted - 1})`,
     ]);
   });

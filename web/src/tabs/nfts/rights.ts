@@ -4,7 +4,7 @@
 // a hundredth of that.
 import { formatAmount } from '../../catalogue/amounts';
 import { CONTRACTS, MUSIC_RIGHTS_ABI } from '../../catalogue/contracts';
-import { idRounds, withBatchReader, type ReadOutcome } from '../../chain/batchReads';
+import { roundsReadAhead, withBatchReader, type ReadOutcome } from '../../chain/batchReads';
 import { RPC_ENDPOINTS } from '../../chain/endpoints';
 import { localDateTime } from '../localTime';
 
@@ -49,13 +49,13 @@ export function shortCreator(address: string): string {
 
 // Token ids run from 0 to the minted count - 1; ownerOf is read for every id
 // in id order, getRight for the ids the owner holds. A token whose owner or
-// right cannot be read is skipped without a trace.
+// right cannot be read is skipped without a trace. The owners of the next
+// round of ids are being read while this round's rights are.
 export async function readOwnedRights(reads: MusicRightsReads, owner: string): Promise<MusicRight[]> {
   try {
     const minted = await reads.totalMinted();
     const owned: MusicRight[] = [];
-    for (const ids of idRounds(0n, minted)) {
-      const owners = await reads.ownerOfEach(ids);
+    for await (const { ids, result: owners } of roundsReadAhead(0n, minted, reads.ownerOfEach)) {
       const mine = ids.filter((_, i) => {
         const read = owners[i];
         return read.ok && isOwnedBy(read.value, owner);
