@@ -32,7 +32,7 @@ korvel::fuzz::SlowPathBudget& slow_path_budget() {
 
 // create_wallet and unlock_wallet run scrypt. Past the time budget only their
 // argument reading runs, which is all the bridge itself contributes to them.
-korvel::CommandBody within_budget(korvel::CommandBody real, std::vector<std::string> keys) {
+korvel::ValueBody within_budget(korvel::ValueBody real, std::vector<std::string> keys) {
     return [real = std::move(real), keys = std::move(keys)](const CommandArgs& args, HostState& state) -> Result<Json> {
         std::optional<Result<Json>> answer;
         if (slow_path_budget().run([&] { answer.emplace(real(args, state)); })) return std::move(*answer);
@@ -46,8 +46,11 @@ korvel::CommandBody within_budget(korvel::CommandBody real, std::vector<std::str
 const korvel::CommandTable& fuzzed_table() {
     static const korvel::CommandTable table = [] {
         korvel::CommandTable copy = korvel::command_table();
-        copy["create_wallet"] = within_budget(copy.at("create_wallet"), {"mnemonic", "password"});
-        copy["unlock_wallet"] = within_budget(copy.at("unlock_wallet"), {"password"});
+        auto slow = [&copy](const char* name, std::vector<std::string> keys) {
+            copy[name] = within_budget(std::get<korvel::ValueBody>(copy.at(name)), std::move(keys));
+        };
+        slow("create_wallet", {"mnemonic", "password"});
+        slow("unlock_wallet", {"password"});
         return copy;
     }();
     return table;

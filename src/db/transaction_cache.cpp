@@ -92,18 +92,9 @@ Result<CachedTx> cached_tx_from_json(const nlohmann::ordered_json& value) {
     return tx;
 }
 
-nlohmann::ordered_json cached_tx_to_json(CachedTx tx) {
-    // The texts move into the object: a history of thousands of rows is
-    // built without a second copy of each.
+nlohmann::ordered_json cached_tx_to_json(const CachedTx& tx) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    auto& fields = out.get_ref<nlohmann::ordered_json::object_t&>();
-    fields.reserve(6);
-    fields.emplace("tx_hash", std::move(tx.tx_hash));
-    fields.emplace("from_address", std::move(tx.from_address));
-    fields.emplace("to_address", std::move(tx.to_address));
-    fields.emplace("amount", std::move(tx.amount));
-    fields.emplace("timestamp", tx.timestamp);
-    fields.emplace("status", std::move(tx.status));
+    visit_members(tx, [&out](std::string_view key, const auto& value) { out.emplace(key, value); });
     return out;
 }
 
@@ -163,6 +154,15 @@ Result<void> for_each_cached_tx(const std::function<void(CachedTx&&)>& visit) {
                        statement->column_text(3), statement->column_int64(4), statement->column_text(5)});
     }
     return {};
+}
+
+Result<std::uintmax_t> cache_db_bytes() {
+    auto path = cache_db_path();
+    if (!path) return std::move(path).take_error();
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(*path, error);
+    if (error) return fail(error.message());
+    return bytes;
 }
 
 Result<std::vector<CachedTx>> list_cached_txs() {

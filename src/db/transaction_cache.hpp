@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvel {
@@ -31,8 +32,21 @@ struct CachedTx {
 // The error text names the offending field.
 Result<CachedTx> cached_tx_from_json(const nlohmann::ordered_json& value);
 
+// The object form's members in field order, each handed to `visit` as its
+// key and value (a std::string_view, or the timestamp as std::int64_t): the
+// one description of that form for every writer of it.
+template <class Visit>
+void visit_members(const CachedTx& tx, Visit&& visit) {
+    visit(std::string_view("tx_hash"), std::string_view(tx.tx_hash));
+    visit(std::string_view("from_address"), std::string_view(tx.from_address));
+    visit(std::string_view("to_address"), std::string_view(tx.to_address));
+    visit(std::string_view("amount"), std::string_view(tx.amount));
+    visit(std::string_view("timestamp"), tx.timestamp);
+    visit(std::string_view("status"), std::string_view(tx.status));
+}
+
 // The six keys in field order, timestamp as an integer.
-nlohmann::ordered_json cached_tx_to_json(CachedTx tx);
+nlohmann::ordered_json cached_tx_to_json(const CachedTx& tx);
 
 Result<std::filesystem::path> cache_db_path();
 Result<void> init_cache_db();
@@ -43,5 +57,8 @@ Result<void> insert_cached_tx(const CachedTx& tx);
 Result<void> for_each_cached_tx(const std::function<void(CachedTx&&)>& visit);
 // Newest timestamp first.
 Result<std::vector<CachedTx>> list_cached_txs();
+
+// The size of the cache file in bytes.
+Result<std::uintmax_t> cache_db_bytes();
 
 }  // namespace korvel

@@ -19,13 +19,19 @@ Result<Json> cache_transaction(const CommandArgs& args, HostState&) {
     return Json("Transaction cached successfully");
 }
 
-Result<Json> get_cached_transactions(const CommandArgs&, HostState&) {
-    // Each row goes straight from the statement into the answer.
-    Json answer = Json::array();
-    auto& list = answer.get_ref<Json::array_t&>();
-    auto read = for_each_cached_tx([&list](CachedTx&& tx) { list.push_back(cached_tx_to_json(std::move(tx))); });
-    if (!read) return std::move(read).take_error();
-    return answer;
+// Each row goes straight from the statement into the answer's text. Grown by
+// doubling, a text of megabytes would be copied a dozen times into fresh
+// memory on the way; it is sized once from the cache file instead, which holds
+// the same texts (and an index of the hashes) where the answer adds the keys:
+// twice its size leaves room for either, and the part never written is never
+// touched.
+Result<void> get_cached_transactions(const CommandArgs&, HostState&, JsonListWriter& list) {
+    if (auto bytes = cache_db_bytes()) list.reserve(static_cast<std::size_t>(2 * *bytes));
+    return for_each_cached_tx([&list](CachedTx&& tx) {
+        list.begin_object();
+        visit_members(tx, [&list](std::string_view key, const auto& value) { list.member(key, value); });
+        list.end_object();
+    });
 }
 
 // A file path argument. A NUL cannot be part of a path: the system calls would

@@ -1,5 +1,7 @@
 #include "main/dispatcher.hpp"
 
+#include "common/secure_memory.hpp"
+
 #include <exception>
 
 namespace korvel {
@@ -7,42 +9,6 @@ namespace {
 
 std::string json_type_name(const Json& value) {
     return value.type_name();
-}
-
-// The length of the compact text of `value` when no string in it needs an
-// escape (numbers are allowed the longest form of a 64-bit integer). The
-// answer is written into storage of that size at once: grown as it is written,
-// a history of megabytes would be copied to a new, doubled buffer a dozen
-// times on the way, each time touching fresh pages.
-std::size_t compact_size_hint(const Json& value) {
-    constexpr std::size_t kScalar = 24;
-    switch (value.type()) {
-        case Json::value_t::object: {
-            std::size_t size = 2 + (value.empty() ? 0 : value.size() - 1);
-            for (const auto& [key, member] : value.items()) size += key.size() + 3 + compact_size_hint(member);
-            return size;
-        }
-        case Json::value_t::array: {
-            std::size_t size = 2 + (value.empty() ? 0 : value.size() - 1);
-            for (const Json& element : value) size += compact_size_hint(element);
-            return size;
-        }
-        case Json::value_t::string:
-            return value.get_ref<const Json::string_t&>().size() + 2;
-        default:
-            return kScalar;
-    }
-}
-
-// The compact text of `value`, as Json::dump writes it, into storage sized
-// by compact_size_hint. Strings must be valid UTF-8 (throws otherwise).
-std::string compact_text(const Json& value) {
-    std::string text;
-    text.reserve(compact_size_hint(value));
-    nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(text), ' ',
-                                              Json::error_handler_t::strict);
-    writer.dump(value, false, false, 0);
-    return text;
 }
 
 }  // namespace
@@ -76,14 +42,33 @@ Error command_not_found(std::string_view name) {
     return fail("command " + std::string(name) + " not found");
 }
 
+Result<std::string> run_value_body(const ValueBody& body, const CommandArgs& args, HostState& state) {
+    Result<Json> answer = body(args, state);
+    if (!answer) return std::move(answer).take_error();
+    std::string text = answer->dump(-1, ' ', false, Json::error_handler_t::strict);
+    wipe_strings(*answer);
+    return text;
+}
+
+Result<std::string> run_list_body(const ListBody& body, const CommandArgs& args, HostState& state) {
+    std::string text = "[";
+    {
+        JsonListWriter writer(text);
+        if (auto written = body(args, state, writer); !written) {
+            cleanse(text);
+            return std::move(written).take_error();
+        }
+    }
+    text += ']';
+    return text;
+}
+
 Result<std::string> run_body(const CommandBody& body, HostState& state, std::string_view name, const Json& args,
                              std::span<const JsonPath> repeated) {
     try {
-        Result<Json> answer = body(CommandArgs(name, args, repeated), state);
-        if (!answer) return std::move(answer).take_error();
-        std::string text = compact_text(*answer);
-        wipe_strings(*answer);
-        return text;
+        const CommandArgs command_args(name, args, repeated);
+        if (const auto* list = std::get_if<ListBody>(&body)) return run_list_body(*list, command_args, state);
+        return run_value_body(std::get<ValueBody>(body), command_args, state);
     } catch (const std::exception& e) {
         // A body must not bring the host down; report whatever escaped it.
         return fail(std::string("Internal error: ") + e.what());
@@ -109,6 +94,56 @@ Result<std::string> dispatch_text(const CommandTable& table, HostState& state, s
     auto answer = run_body(entry->second, state, name, args->value, args->repeated);
     wipe_strings(args->value);
     return answer;
+}
+
+JsonListWriter::JsonListWriter(std::string& text)
+    : text_(text),
+      scratch_(Json::string_t()),
+      serializer_(nlohmann::detail::output_adapter<char>(text), ' ', Json::error_handler_t::strict) {}
+
+JsonListWriter::~JsonListWriter() {
+    // Shorter texts left the tails of longer ones behind in the storage.
+    auto& scratch = scratch_.get_ref<Json::string_t&>();
+    scratch.resize(scratch.capacity());
+    cleanse(scratch);
+}
+
+void JsonListWriter::reserve(std::size_t bytes) {
+    text_.reserve(bytes);
+}
+
+void JsonListWriter::begin_object() {
+    if (!first_element_) text_ += ',';
+    first_element_ = false;
+    first_member_ = true;
+    text_ += '{';
+}
+
+void JsonListWriter::member(std::string_view key, std::string_view text) {
+    write_key(key);
+    write_text(text);
+}
+
+void JsonListWriter::member(std::string_view key, std::int64_t number) {
+    write_key(key);
+    text_ += std::to_string(number);
+}
+
+void JsonListWriter::end_object() {
+    text_ += '}';
+}
+
+void JsonListWriter::write_key(std::string_view key) {
+    if (!first_member_) text_ += ',';
+    first_member_ = false;
+    write_text(key);
+    text_ += ':';
+}
+
+void JsonListWriter::write_text(std::string_view text) {
+    auto& scratch = scratch_.get_ref<Json::string_t&>();
+    scratch.assign(text);
+    serializer_.dump(scratch_, false, false, 0);
 }
 
 }  // namespace korvel

@@ -1,16 +1,19 @@
 // The command dispatcher: a table from command name to body. The dispatcher is
 // the only place that speaks JSON; bodies are plain functions of parsed
-// arguments that return a value or an error text.
+// arguments that return a value or an error text (a list body hands its
+// elements to the dispatcher's writer instead of returning them).
 #pragma once
 
 #include "common/json_reader.hpp"
 #include "common/result.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace korvel {
 
@@ -44,7 +47,45 @@ private:
     std::span<const JsonPath> repeated_;
 };
 
-using CommandBody = std::function<Result<Json>(const CommandArgs&, HostState&)>;
+// Writes a list answer's text element by element, as the command reads the
+// elements. Held as JSON values first, a history of tens of thousands of
+// transfers costs the host several times what reading it does (an object,
+// its member table and a string box for every text, then the whole text
+// grown by doubling). Elements are objects of text and integer members, in
+// the order written; texts must be UTF-8.
+class JsonListWriter {
+public:
+    explicit JsonListWriter(std::string& text);
+    ~JsonListWriter();
+    JsonListWriter(const JsonListWriter&) = delete;
+    JsonListWriter& operator=(const JsonListWriter&) = delete;
+
+    // Room for `bytes` of text in all, when the command can tell beforehand.
+    void reserve(std::size_t bytes);
+    void begin_object();
+    void member(std::string_view key, std::string_view text);
+    void member(std::string_view key, std::int64_t number);
+    void end_object();
+
+private:
+    void write_key(std::string_view key);
+    void write_text(std::string_view text);
+
+    std::string& text_;
+    // One string value reused for every text, escaped by the library's writer.
+    Json scratch_;
+    nlohmann::detail::serializer<Json> serializer_;
+    bool first_element_ = true;
+    bool first_member_ = true;
+};
+
+// A command with a single value for an answer.
+using ValueBody = std::function<Result<Json>(const CommandArgs&, HostState&)>;
+// A command whose answer is a list of objects: it writes every element through
+// the writer; the dispatcher opens and closes the list. On an error, what was
+// written is dropped.
+using ListBody = std::function<Result<void>(const CommandArgs&, HostState&, JsonListWriter&)>;
+using CommandBody = std::variant<ValueBody, ListBody>;
 using CommandTable = std::map<std::string, CommandBody, std::less<>>;
 
 // The eight host commands.

@@ -135,14 +135,30 @@ TEST_F(CacheTest, RemovedDatabaseFailsWithSqliteTextUntilRestart) {
 }
 
 TEST_F(CacheTest, ForeignRowTypesFailTheWholeListing) {
+    // A text timestamp sorts before every number, newest first; a real one
+    // after the good row, so the answer has already been written in part.
+    const struct {
+        const char* timestamp;
+        const char* error;
+    } cases[] = {
+        {"'not a number'", "Invalid column type Text at index: 4, name: timestamp"},
+        {"1.5", "Invalid column type Real at index: 4, name: timestamp"},
+    };
     cache("0xgood", 5);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((home_.data_dir() / "cache.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO tx_history VALUES ('0xbad', 'f', 't', 'a', 'not a number', 's')", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    auto rows = list_cached_txs();
-    ASSERT_FALSE(rows.ok());
-    EXPECT_NE(rows.error().find("Invalid column type Text at index: 4, name: timestamp"), std::string::npos) << rows.error();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timestamp);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((home_.data_dir() / "cache.db").c_str(), &db), SQLITE_OK);
+        const std::string insert = std::string("INSERT OR REPLACE INTO tx_history VALUES ('0xbad', 'f', 't', 'a', ") + c.timestamp + ", 's')";
+        ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        auto rows = list_cached_txs();
+        ASSERT_FALSE(rows.ok());
+        EXPECT_EQ(rows.error(), c.error);
+        auto answer = call("get_cached_transactions", "{}");
+        ASSERT_FALSE(answer.ok()) << *answer;
+        EXPECT_EQ(answer.error(), c.error);
+    }
 }
 
 TEST(CacheStartup, NotADatabaseIsRefused) {

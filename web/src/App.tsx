@@ -54,11 +54,17 @@ export function App() {
   // The received list follows each sync once it has ended, so it never holds
   // the sync up.
   const refreshReceived = received.refresh;
+  // `history`: the cached history already being read, for the first sync
+  // after the wallet opens; later syncs read it afresh.
   const startSync = useCallback(
-    (address: string) =>
+    (address: string, history?: Promise<CachedTx[]>) =>
       void loadAccountSync()
         .then(({ syncBalances }) =>
-          syncBalances(address, { setBusy, setNativeBalance, setTokenBalance, setMirrorBalance, setCachedTxs, postStatus }),
+          syncBalances(
+            address,
+            { setBusy, setNativeBalance, setTokenBalance, setMirrorBalance, setCachedTxs, postStatus },
+            history === undefined ? {} : { loadCachedTxs: () => history },
+          ),
         )
         .then(() => refreshReceived(address)),
     [postStatus, refreshReceived],
@@ -70,7 +76,7 @@ export function App() {
   addressRef.current = activeAddress;
   const syncActive = useCallback(() => startSync(addressRef.current), [startSync]);
 
-  async function deriveWallet(secret: string): Promise<void> {
+  async function deriveWallet(secret: string, history: Promise<CachedTx[]>): Promise<void> {
     let wallet: ActiveWallet;
     let hostKey: (wallet: ActiveWallet) => string;
     try {
@@ -89,7 +95,7 @@ export function App() {
       () => console.log('[Security] Private key synced to secure enclave'),
       (error) => console.error('[Security] Key sync failed:', error),
     );
-    startSync(wallet.address);
+    startSync(wallet.address, history);
     void loadAccountSync().then(({ loadClaimStatus }) => loadClaimStatus(wallet.address, setClaimedGas));
   }
 
@@ -98,7 +104,13 @@ export function App() {
   // until it has.
   async function openWallet(secret: string): Promise<void> {
     setBackupSecret(secret);
-    const [screen] = await Promise.all([loadMainScreen(), deriveWallet(secret)]);
+    // The host reads the cached history while the page derives the key: the
+    // two work in different processes, and a long history takes the host
+    // longer than the derivation. The first sync hands the list over at its
+    // usual place (and drops it when the key cannot be derived).
+    const history = invokeHost<CachedTx[]>('get_cached_transactions');
+    history.catch(() => undefined);
+    const [screen] = await Promise.all([loadMainScreen(), deriveWallet(secret, history)]);
     setMainScreen(() => screen.MainScreen);
     setUnlocked(true);
   }

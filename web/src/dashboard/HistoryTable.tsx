@@ -3,7 +3,7 @@
 // are drawn, so its cost stays the same whether the cache holds ten
 // transfers or tens of thousands; the rows left out are stood in for by
 // spacers of their height, so every row is reached by scrolling.
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { CheckCircle } from 'lucide-react';
 import type { CachedTx, Lang } from '../pageTypes';
 import { t } from '../pageTypes';
@@ -56,12 +56,12 @@ export function HistoryTable({ lang, txs }: { lang: Lang; txs: CachedTx[] }) {
 
   // The visible height follows the window (the scroller's own height is
   // capped by the theme); the header row scrolls along, so it counts too.
-  useLayoutEffect(() => {
+  // The observer reports the first height once the table is laid out: read
+  // here, it would lay the whole page out a second time before it is drawn.
+  useEffect(() => {
     const element = scroller.current;
     if (element === null) return;
-    const measure = () => setViewHeight(element.clientHeight);
-    measure();
-    const observer = new ResizeObserver(measure);
+    const observer = new ResizeObserver(() => setViewHeight(element.clientHeight));
     observer.observe(element);
     return () => observer.disconnect();
   }, [empty]);
