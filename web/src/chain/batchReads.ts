@@ -1,13 +1,16 @@
 // Many independent reads of one contract on one endpoint, sent as JSON-RPC
-// batches: calls issued together leave as one HTTP request of up to
-// BATCH_SIZE calls (the client groups them), so a list of n reads costs about
-// n / BATCH_SIZE round trips instead of n. Each call keeps its own outcome: a
-// reverted call fails alone. An endpoint that refuses batches (an HTTP error,
-// or an answer that is not one result per call) is read one call at a time
-// instead, for that read and the rest of the reader's life.
-import { Interface, isError } from 'ethers';
-import type { InterfaceAbi, JsonRpcProvider } from 'ethers';
-import { batchingReadClientFor, readClientFor } from './clients';
+// batches: a list of n reads leaves as HTTP requests of up to BATCH_SIZE
+// calls each, all in flight at once, so it costs about n / BATCH_SIZE round
+// trips instead of n. The batches are put together here rather than by the
+// client's own batching, which re-serialises a growing batch for every call
+// added to it and settles each call through its own promise: for a thousand
+// reads that was most of the load's time in the page. Each call keeps its own
+// outcome: a reverted call fails alone. An endpoint that refuses batches (an
+// HTTP error, or an answer that is not one result per call) is read one call
+// at a time instead, for that read and the rest of the reader's life.
+import { Interface, isError, makeError } from 'ethers';
+import type { FunctionFragment, InterfaceAbi, JsonRpcError, JsonRpcPayload, JsonRpcProvider, JsonRpcResult } from 'ethers';
+import { readClientFor } from './clients';
 
 export const BATCH_SIZE = 100;
 
@@ -55,6 +58,16 @@ export async function* roundsReadAhead<T>(
 
 export type ReadOutcome<T> = { ok: true; value: T } | { ok: false; error: unknown };
 
+// One call of a list read: what is asked, and how its answer is read. The
+// parameters are made when the call's batch is put together: encoding a
+// thousand calls takes the page longer than the node takes for a batch, so
+// each batch leaves before the next is encoded and the two overlap.
+export interface ListCall<T> {
+  method: string;
+  params: () => unknown[];
+  decode: (result: unknown) => T;
+}
+
 // A revert is the call's own answer; anything else may be the batch's fault.
 function isRevert(error: unknown): boolean {
   return isError(error, 'CALL_EXCEPTION');
@@ -68,52 +81,86 @@ async function outcomeOf<T>(call: Promise<T>): Promise<ReadOutcome<T>> {
   }
 }
 
+function decoded<T>(call: ListCall<T>, result: unknown): ReadOutcome<T> {
+  try {
+    return { ok: true, value: call.decode(result) };
+  } catch (error) {
+    return { ok: false, error };
+  }
+}
+
 export class BatchReader {
-  readonly #batched: JsonRpcProvider;
-  readonly #single: JsonRpcProvider;
+  readonly #client: JsonRpcProvider;
+  readonly #batchSize: number;
+  #nextId = 1;
   #batchesRefused = false;
 
   constructor(url: string, batchSize: number = BATCH_SIZE) {
-    this.#batched = batchingReadClientFor(url, batchSize);
-    this.#single = readClientFor(url);
+    this.#client = readClientFor(url);
+    this.#batchSize = batchSize;
   }
 
   contract(address: string, abi: InterfaceAbi): BatchedContract {
     return new BatchedContract(this, address, new Interface(abi));
   }
 
-  // Reads one value with `read` on the client for single calls.
-  one<T>(read: (client: JsonRpcProvider) => Promise<T>): Promise<T> {
-    return read(this.#single);
+  // One call on its own.
+  one<T>(call: ListCall<T>): Promise<T> {
+    return this.#client.send(call.method, call.params()).then(call.decode);
   }
 
-  // Runs `read` for every argument list, all at once on the batching client,
-  // then once more one by one for every call that failed other than by a
-  // revert (a refused or cut batch). Outcomes come in the order of `argLists`.
-  async each<T>(argLists: readonly unknown[][], read: (client: JsonRpcProvider, args: unknown[]) => Promise<T>): Promise<ReadOutcome<T>[]> {
+  // Sends every call, in batches of up to the batch size that are all in
+  // flight at once, then once more one by one every call that failed other
+  // than by a revert (a refused or cut batch). Outcomes come in the order of
+  // `calls`.
+  async each<T>(calls: readonly ListCall<T>[]): Promise<ReadOutcome<T>[]> {
     const oneByOne = async (indexes: number[], outcomes: ReadOutcome<T>[]) => {
-      for (const index of indexes) outcomes[index] = await outcomeOf(read(this.#single, argLists[index]));
+      for (const index of indexes) outcomes[index] = await outcomeOf(this.one(calls[index]));
       return outcomes;
     };
-    if (this.#batchesRefused || argLists.length <= 1) {
-      return oneByOne(argLists.map((_, index) => index), new Array<ReadOutcome<T>>(argLists.length));
+    if (this.#batchesRefused || calls.length <= 1) {
+      return oneByOne(calls.map((_, index) => index), new Array<ReadOutcome<T>>(calls.length));
     }
-    const outcomes = await Promise.all(argLists.map((args) => outcomeOf(read(this.#batched, args))));
+    const batches: Promise<ReadOutcome<T>[]>[] = [];
+    for (let from = 0; from < calls.length; from += this.#batchSize) batches.push(this.#batch(calls.slice(from, from + this.#batchSize)));
+    const outcomes = (await Promise.all(batches)).flat();
     const again = outcomes.flatMap((outcome, index) => (outcome.ok || isRevert(outcome.error) ? [] : [index]));
     if (again.length === outcomes.length) this.#batchesRefused = true;
     return again.length === 0 ? outcomes : oneByOne(again, outcomes);
   }
 
+  // One HTTP request for `calls`, sent before the first wait; each answer is
+  // matched to its call by id.
+  async #batch<T>(calls: readonly ListCall<T>[]): Promise<ReadOutcome<T>[]> {
+    const payloads: JsonRpcPayload[] = calls.map((call) => ({ method: call.method, params: call.params(), id: this.#nextId++, jsonrpc: '2.0' }));
+    let answers: Array<JsonRpcResult | JsonRpcError>;
+    try {
+      answers = await this.#client._send(payloads);
+    } catch (error) {
+      return calls.map(() => ({ ok: false, error }));
+    }
+    const byId = new Map<unknown, JsonRpcResult | JsonRpcError>();
+    for (const answer of answers) if (answer !== null && typeof answer === 'object') byId.set(answer.id, answer);
+    return calls.map((call, index) => {
+      const payload = payloads[index];
+      const answer = byId.get(payload.id);
+      if (answer === undefined) {
+        return { ok: false, error: makeError('missing response for request', 'BAD_DATA', { value: answers, info: { payload } }) };
+      }
+      if ('error' in answer) return { ok: false, error: this.#client.getRpcError(payload, answer) };
+      return decoded(call, answer.result);
+    });
+  }
+
   destroy(): void {
-    this.#batched.destroy();
-    this.#single.destroy();
+    this.#client.destroy();
   }
 }
 
-// One contract's view functions through a BatchReader. Calls are encoded and
-// decoded with the contract's interface and sent as plain eth_call requests:
-// for a list of thousands of reads, the per-call work of a full contract
-// object (argument resolution, transaction population) is the larger cost.
+// One contract's view functions through a BatchReader, as plain eth_call
+// requests encoded and decoded with the contract's interface: for a list of
+// thousands of reads, the per-call work of a full contract object (argument
+// resolution, transaction population) is the larger cost.
 export class BatchedContract {
   constructor(
     private readonly reader: BatchReader,
@@ -121,21 +168,29 @@ export class BatchedContract {
     private readonly abi: Interface,
   ) {}
 
-  private read<T>(client: JsonRpcProvider, method: string, args: readonly unknown[]): Promise<T> {
-    const data = this.abi.encodeFunctionData(method, args);
-    return client
-      .send('eth_call', [{ to: this.address, data }, 'latest'])
-      .then((answer: string) => this.abi.decodeFunctionResult(method, answer)[0] as T);
+  private fragment(method: string): FunctionFragment {
+    const fragment = this.abi.getFunction(method);
+    if (fragment === null) throw new Error(`no function ${method}`);
+    return fragment;
+  }
+
+  private listCall<T>(fragment: FunctionFragment, args: readonly unknown[]): ListCall<T> {
+    return {
+      method: 'eth_call',
+      params: () => [{ to: this.address, data: this.abi.encodeFunctionData(fragment, args) }, 'latest'],
+      decode: (result) => this.abi.decodeFunctionResult(fragment, result as string)[0] as T,
+    };
   }
 
   // One call on its own (a count, for example).
   call<T>(method: string, ...args: unknown[]): Promise<T> {
-    return this.reader.one((client) => this.read<T>(client, method, args));
+    return this.reader.one(this.listCall<T>(this.fragment(method), args));
   }
 
   // The same method for many argument lists, in batches.
   each<T>(method: string, argLists: readonly unknown[][]): Promise<ReadOutcome<T>[]> {
-    return this.reader.each(argLists, (client, args) => this.read<T>(client, method, args));
+    const fragment = this.fragment(method);
+    return this.reader.each(argLists.map((args) => this.listCall<T>(fragment, args)));
   }
 }
 

@@ -47,19 +47,6 @@ export function readClientFor(url: string): JsonRpcProvider {
   return new JsonRpcProvider(url, UNCHECKED_NETWORK, { ...CLIENT_OPTIONS, staticNetwork: UNCHECKED_NETWORK });
 }
 
-// A read-only client that sends the calls issued together (in the same turn
-// of the event loop) as JSON-RPC batches of up to `batchMaxCount` calls. Only
-// for lists of independent reads (batchReads.ts): a whole batch fails
-// together when the endpoint refuses it.
-export function batchingReadClientFor(url: string, batchMaxCount: number): JsonRpcProvider {
-  return new JsonRpcProvider(url, UNCHECKED_NETWORK, {
-    ...CLIENT_OPTIONS,
-    staticNetwork: UNCHECKED_NETWORK,
-    batchMaxCount,
-    batchStallTime: 0,
-  });
-}
-
 // A new client on the primary endpoint, no failover. Every main-chain load
 // and action uses one, except the balance sync's reads.
 export function defaultProvider(): ChainClient {
