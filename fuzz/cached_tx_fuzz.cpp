@@ -1,8 +1,9 @@
 // The "tx" argument of cache_transaction, as any JSON the page could send: the
-// reader either refuses it with a text or gives a record that the writer and
-// both reader forms carry through unchanged.
+// reader either refuses it with a text or gives a record that the history's
+// list writer and both reader forms carry through unchanged.
 #include "db/transaction_cache.hpp"
 #include "fuzz_support.hpp"
+#include "main/dispatcher.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const Json written = korvel::cached_tx_to_json(*tx);
-    auto reread = korvel::cached_tx_from_json(Json::parse(written.dump()));
+    // One element written as get_cached_transactions writes each row.
+    std::string text = "[";
+    {
+        korvel::JsonListWriter list(text);
+        list.begin_object();
+        korvel::visit_members(*tx, [&list](std::string_view key, const auto& value) { list.member(key, value); });
+        list.end_object();
+    }
+    text += ']';
+    const Json written = Json::parse(text).at(0);
+    auto reread = korvel::cached_tx_from_json(written);
     check(reread && *reread == *tx, "the written object reads back as the same record");
 
     Json as_array = Json::array();

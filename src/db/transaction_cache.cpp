@@ -92,12 +92,6 @@ Result<CachedTx> cached_tx_from_json(const nlohmann::ordered_json& value) {
     return tx;
 }
 
-nlohmann::ordered_json cached_tx_to_json(const CachedTx& tx) {
-    nlohmann::ordered_json out = nlohmann::ordered_json::object();
-    visit_members(tx, [&out](std::string_view key, const auto& value) { out.emplace(key, value); });
-    return out;
-}
-
 Result<std::filesystem::path> cache_db_path() {
     auto dir = data_directory("Failed to get home dir");
     if (!dir) return std::move(dir).take_error();
@@ -163,13 +157,6 @@ Result<std::uintmax_t> cache_db_bytes() {
     const std::uintmax_t bytes = std::filesystem::file_size(*path, error);
     if (error) return fail(error.message());
     return bytes;
-}
-
-Result<std::vector<CachedTx>> list_cached_txs() {
-    std::vector<CachedTx> rows;
-    if (auto read = for_each_cached_tx([&rows](CachedTx&& tx) { rows.push_back(std::move(tx)); }); !read)
-        return std::move(read).take_error();
-    return rows;
 }
 
 }  // namespace korvel

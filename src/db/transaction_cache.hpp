@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvel {
 
@@ -45,9 +44,6 @@ void visit_members(const CachedTx& tx, Visit&& visit) {
     visit(std::string_view("status"), std::string_view(tx.status));
 }
 
-// The six keys in field order, timestamp as an integer.
-nlohmann::ordered_json cached_tx_to_json(const CachedTx& tx);
-
 Result<std::filesystem::path> cache_db_path();
 Result<void> init_cache_db();
 Result<void> insert_cached_tx(const CachedTx& tx);
@@ -55,8 +51,6 @@ Result<void> insert_cached_tx(const CachedTx& tx);
 // history is never held twice. A row of the wrong column types ends the read
 // with an error, after the rows before it were visited.
 Result<void> for_each_cached_tx(const std::function<void(CachedTx&&)>& visit);
-// Newest timestamp first.
-Result<std::vector<CachedTx>> list_cached_txs();
 
 // The size of the cache file in bytes.
 Result<std::uintmax_t> cache_db_bytes();

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <vector>
 
 namespace korvel {
 namespace {
@@ -15,6 +16,14 @@ namespace {
 using testing::TempHome;
 
 Json parse(std::string_view text) { return Json::parse(text); }
+
+// Every row, newest first.
+Result<std::vector<CachedTx>> list_cached_txs() {
+    std::vector<CachedTx> rows;
+    if (auto read = for_each_cached_tx([&rows](CachedTx&& tx) { rows.push_back(std::move(tx)); }); !read)
+        return std::move(read).take_error();
+    return rows;
+}
 
 class CacheTest : public ::testing::Test {
 protected:

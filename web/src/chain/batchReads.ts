@@ -20,7 +20,7 @@ export const IDS_PER_ROUND = 1000;
 
 // The ids from `first` up to `end` (exclusive), in order, in rounds of at
 // most IDS_PER_ROUND.
-export function* idRounds(first: bigint, end: bigint): Generator<bigint[]> {
+function* idRounds(first: bigint, end: bigint): Generator<bigint[]> {
   for (let from = first; from < end; from += BigInt(IDS_PER_ROUND)) {
     const ids: bigint[] = [];
     for (let id = from; id < end && id < from + BigInt(IDS_PER_ROUND); id += 1n) ids.push(id);
