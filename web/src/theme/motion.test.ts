@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { BEACON_SELECTOR, PAUSED_CLASS, PING_PERIOD_MS, PING_STEPS, startMotion } from './motion';
+import { BEACON_SELECTOR, PAUSED_CLASS, PING_PERIOD_MS, PING_QUARTERS, startMotion } from './motion';
 
 // A window and document with the few members startMotion uses, whose focus,
 // visibility and motion preference the test sets.
@@ -7,7 +7,23 @@ function fakeWindow({ reduced = false } = {}) {
   const state = { hidden: false, focused: true };
   const classes = new Set<string>();
   const root = { classList: { toggle: (name: string, on: boolean) => (on ? classes.add(name) : classes.delete(name)) } };
-  const beacons = [{ dataset: {} as Record<string, string> }, { dataset: {} as Record<string, string> }];
+  // Each beacon counts the writes to its step: every one costs a repaint.
+  let writes = 0;
+  const beacon = () => {
+    let ping: string | undefined;
+    return {
+      dataset: {
+        get ping() {
+          return ping;
+        },
+        set ping(step: string | undefined) {
+          writes += 1;
+          ping = step;
+        },
+      },
+    };
+  };
+  const beacons = [beacon(), beacon()];
   const doc = Object.defineProperties(new EventTarget(), {
     hidden: { get: () => state.hidden },
     hasFocus: { value: () => state.focused },
@@ -23,11 +39,12 @@ function fakeWindow({ reduced = false } = {}) {
   const stop = startMotion(doc as unknown as Document, win as unknown as Window);
   return {
     stop,
-    // The step both beacons show ('0' before the first step is set).
+    // The step both beacons show ('none' before the first step is set).
     ping: () => {
-      const steps = new Set(beacons.map((beacon) => beacon.dataset.ping ?? '0'));
+      const steps = new Set(beacons.map((beacon) => beacon.dataset.ping ?? 'none'));
       return steps.size === 1 ? [...steps][0] : [...steps].join('|');
     },
+    writes: () => writes,
     paused: () => classes.has(PAUSED_CLASS),
     set(change: Partial<typeof state>, event: 'focus' | 'blur' | 'visibilitychange') {
       Object.assign(state, change);
@@ -40,20 +57,22 @@ function fakeWindow({ reduced = false } = {}) {
   };
 }
 
-const STEP_MS = PING_PERIOD_MS / PING_STEPS;
+const STEP_MS = PING_PERIOD_MS / PING_QUARTERS.length;
 
 describe('the beacon ring', () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  it('steps through the ping once per step time and starts over', () => {
+  it('steps through each ping once per quarter, writing only the steps that change what shows', () => {
     const page = fakeWindow();
     const seen = [page.ping()];
-    for (let i = 0; i < PING_STEPS + 1; i += 1) {
+    for (let i = 0; i < 2 * PING_QUARTERS.length; i += 1) {
       vi.advanceTimersByTime(STEP_MS);
       seen.push(page.ping());
     }
-    expect(seen).toEqual(['0', '1', '2', '3', '0', '1']);
+    expect(seen).toEqual(['none', '1', '2', '0', '0', '1', '2', '0', '0']);
+    // Three changes per ping on each of the two beacons.
+    expect(page.writes()).toBe(2 * 3 * 2);
     expect(page.paused()).toBe(false);
     page.stop();
   });
@@ -77,7 +96,7 @@ describe('the beacon ring', () => {
   it('does not move for a desktop that asks for reduced motion, and follows a change of mind', () => {
     const page = fakeWindow({ reduced: true });
     vi.advanceTimersByTime(10 * STEP_MS);
-    expect(page.ping()).toBe('0');
+    expect(page.ping()).toBe('none');
     page.setReduced(false);
     vi.advanceTimersByTime(STEP_MS);
     expect(page.ping()).toBe('1');
