@@ -158,7 +158,14 @@ describe('start-up failures and exit', () => {
     let stderr = '';
     child.stderr.on('data', (d) => (stderr += d));
     const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
-    await waitFor(() => xWindows().some((w) => w.title === TITLE), { what: 'the window', timeout: 60000 });
+    // A program that ends before its window shows fails the test at once,
+    // and either failure carries what the program printed.
+    const shown = waitFor(() => xWindows().some((w) => w.title === TITLE), { what: 'the window', timeout: 60000 }).then(
+      () => 'shown',
+      (error) => error.message,
+    );
+    const outcome = await Promise.race([shown, exited.then((code) => `ended with status ${code} before its window showed`)]);
+    assert.equal(outcome, 'shown', `${outcome}; its error output: ${stderr}`);
     await new Promise((r) => setTimeout(r, 500));
     // WM_NAME carries the title in Latin-1, so match its ASCII start.
     assert.equal(spawnSync(CLOSE_WINDOW, ['KORVEL Treasury Terminal']).status, 0);
