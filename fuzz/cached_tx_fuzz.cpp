@@ -20,14 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // One element written as get_cached_transactions writes each row.
-    std::string text = "[";
+    std::string text;
     {
         korvel::JsonListWriter list(text);
-        list.begin_object();
-        korvel::visit_members(*tx, [&list](std::string_view key, const auto& value) { list.member(key, value); });
-        list.end_object();
+        list.object(*tx);
+        list.close();
     }
-    text += ']';
     const Json written = Json::parse(text).at(0);
     auto reread = korvel::cached_tx_from_json(written);
     check(reread && *reread == *tx, "the written object reads back as the same record");

@@ -27,11 +27,7 @@ Result<Json> cache_transaction(const CommandArgs& args, HostState&) {
 // touched.
 Result<void> get_cached_transactions(const CommandArgs&, HostState&, JsonListWriter& list) {
     if (auto bytes = cache_db_bytes()) list.reserve(static_cast<std::size_t>(2 * *bytes));
-    return for_each_cached_tx([&list](CachedTx&& tx) {
-        list.begin_object();
-        visit_members(tx, [&list](std::string_view key, const auto& value) { list.member(key, value); });
-        list.end_object();
-    });
+    return for_each_cached_tx([&list](CachedTx&& tx) { list.object(tx); });
 }
 
 // A file path argument. A NUL cannot be part of a path: the system calls would

@@ -51,15 +51,15 @@ Result<std::string> run_value_body(const ValueBody& body, const CommandArgs& arg
 }
 
 Result<std::string> run_list_body(const ListBody& body, const CommandArgs& args, HostState& state) {
-    std::string text = "[";
+    std::string text;
     {
         JsonListWriter writer(text);
         if (auto written = body(args, state, writer); !written) {
             cleanse(text);
             return std::move(written).take_error();
         }
+        writer.close();
     }
-    text += ']';
     return text;
 }
 
@@ -99,7 +99,9 @@ Result<std::string> dispatch_text(const CommandTable& table, HostState& state, s
 JsonListWriter::JsonListWriter(std::string& text)
     : text_(text),
       scratch_(Json::string_t()),
-      serializer_(nlohmann::detail::output_adapter<char>(text), ' ', Json::error_handler_t::strict) {}
+      serializer_(nlohmann::detail::output_adapter<char>(text), ' ', Json::error_handler_t::strict) {
+    text_ += '[';
+}
 
 JsonListWriter::~JsonListWriter() {
     // Shorter texts left the tails of longer ones behind in the storage.
@@ -131,6 +133,10 @@ void JsonListWriter::member(std::string_view key, std::int64_t number) {
 
 void JsonListWriter::end_object() {
     text_ += '}';
+}
+
+void JsonListWriter::close() {
+    text_ += ']';
 }
 
 void JsonListWriter::write_key(std::string_view key) {

@@ -51,10 +51,11 @@ private:
 // elements. Held as JSON values first, a history of tens of thousands of
 // transfers costs the host several times what reading it does (an object,
 // its member table and a string box for every text, then the whole text
-// grown by doubling). Elements are objects of text and integer members, in
-// the order written; texts must be UTF-8.
+// grown by doubling). Each element is an object of a record's text and
+// integer members; texts must be UTF-8.
 class JsonListWriter {
 public:
+    // Opens the list at the end of `text`.
     explicit JsonListWriter(std::string& text);
     ~JsonListWriter();
     JsonListWriter(const JsonListWriter&) = delete;
@@ -62,12 +63,22 @@ public:
 
     // Room for `bytes` of text in all, when the command can tell beforehand.
     void reserve(std::size_t bytes);
+    // One element: the members `visit_members(record, visit)` hands over, as
+    // key and value (a std::string_view or a std::int64_t), in that order.
+    template <class Record>
+    void object(const Record& record) {
+        begin_object();
+        visit_members(record, [this](std::string_view key, const auto& value) { member(key, value); });
+        end_object();
+    }
+    // Closes the list.
+    void close();
+
+private:
     void begin_object();
     void member(std::string_view key, std::string_view text);
     void member(std::string_view key, std::int64_t number);
     void end_object();
-
-private:
     void write_key(std::string_view key);
     void write_text(std::string_view text);
 
@@ -82,7 +93,7 @@ private:
 // A command with a single value for an answer.
 using ValueBody = std::function<Result<Json>(const CommandArgs&, HostState&)>;
 // A command whose answer is a list of objects: it writes every element through
-// the writer; the dispatcher opens and closes the list. On an error, what was
+// the writer the dispatcher opened, which closes it. On an error, what was
 // written is dropped.
 using ListBody = std::function<Result<void>(const CommandArgs&, HostState&, JsonListWriter&)>;
 using CommandBody = std::variant<ValueBody, ListBody>;

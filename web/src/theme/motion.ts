@@ -22,7 +22,6 @@ export function startMotion(doc: Document = document, win: Window = window): () 
   const root = doc.documentElement;
   const reducedMotion = win.matchMedia('(prefers-reduced-motion: reduce)');
   let quarter = 0;
-  let shown: string | undefined;
   let timer: number | undefined;
 
   const update = () => {
@@ -31,10 +30,10 @@ export function startMotion(doc: Document = document, win: Window = window): () 
     const ping = seen && !reducedMotion.matches;
     if (ping && timer === undefined) {
       timer = win.setInterval(() => {
+        const ended = PING_QUARTERS[quarter];
         quarter = (quarter + 1) % PING_QUARTERS.length;
         const state = PING_QUARTERS[quarter];
-        if (state === shown) return;
-        shown = state;
+        if (state === ended) return;
         for (const beacon of doc.querySelectorAll<HTMLElement>(BEACON_SELECTOR)) beacon.dataset.ping = state;
       }, PING_PERIOD_MS / PING_QUARTERS.length);
     } else if (!ping && timer !== undefined) {
