@@ -8,7 +8,7 @@
 // outcome: a reverted call fails alone. An endpoint that refuses batches (an
 // HTTP error, or an answer that is not one result per call) is read one call
 // at a time instead, for that read and the rest of the reader's life.
-import { Interface, isError, makeError } from 'ethers';
+import { Interface, concat, isError, makeError } from 'ethers';
 import type { FunctionFragment, InterfaceAbi, JsonRpcError, JsonRpcPayload, JsonRpcProvider, JsonRpcResult } from 'ethers';
 import { readClientFor } from './clients';
 
@@ -157,10 +157,20 @@ export class BatchReader {
   }
 }
 
+// How one call's answer is read: handed the raw answer and the method's
+// decoder (which gives the first value returned), it gives the call's value.
+// A caller that can tell from the raw answer which ones it needs decodes only
+// those.
+export type AnswerReader<T> = (data: string, decodeFirst: (data: string) => unknown) => T;
+
+const decodeWhole = <T>(data: string, decodeFirst: (data: string) => unknown) => decodeFirst(data) as T;
+
 // One contract's view functions through a BatchReader, as plain eth_call
 // requests encoded and decoded with the contract's interface: for a list of
 // thousands of reads, the per-call work of a full contract object (argument
-// resolution, transaction population) is the larger cost.
+// resolution, transaction population) is the larger cost. The same goes for
+// the function's selector, a hash of its signature that the fragment works
+// out afresh every time it is asked: a list works it out once.
 export class BatchedContract {
   constructor(
     private readonly reader: BatchReader,
@@ -174,23 +184,29 @@ export class BatchedContract {
     return fragment;
   }
 
-  private listCall<T>(fragment: FunctionFragment, args: readonly unknown[]): ListCall<T> {
-    return {
+  // The calls of `method` with each argument list, encoded as the interface's
+  // encodeFunctionData does, with the selector worked out once.
+  private listCalls<T>(method: string, argLists: readonly unknown[][], read: AnswerReader<T>): ListCall<T>[] {
+    const fragment = this.fragment(method);
+    const selector = fragment.selector;
+    const coder = this.abi.getAbiCoder();
+    const decodeFirst = (data: string) => this.abi.decodeFunctionResult(fragment, data)[0];
+    return argLists.map((args) => ({
       method: 'eth_call',
-      params: () => [{ to: this.address, data: this.abi.encodeFunctionData(fragment, args) }, 'latest'],
-      decode: (result) => this.abi.decodeFunctionResult(fragment, result as string)[0] as T,
-    };
+      params: () => [{ to: this.address, data: concat([selector, coder.encode(fragment.inputs, args)]) }, 'latest'],
+      decode: (result) => read(result as string, decodeFirst),
+    }));
   }
 
   // One call on its own (a count, for example).
   call<T>(method: string, ...args: unknown[]): Promise<T> {
-    return this.reader.one(this.listCall<T>(this.fragment(method), args));
+    return this.reader.one(this.listCalls<T>(method, [args], decodeWhole)[0]);
   }
 
-  // The same method for many argument lists, in batches.
-  each<T>(method: string, argLists: readonly unknown[][]): Promise<ReadOutcome<T>[]> {
-    const fragment = this.fragment(method);
-    return this.reader.each(argLists.map((args) => this.listCall<T>(fragment, args)));
+  // The same method for many argument lists, in batches, each answer decoded
+  // whole or read by `read`.
+  each<T>(method: string, argLists: readonly unknown[][], read: AnswerReader<T> = decodeWhole): Promise<ReadOutcome<T>[]> {
+    return this.reader.each(this.listCalls(method, argLists, read));
   }
 }
 

@@ -1,9 +1,15 @@
+import { AbiCoder, Interface } from 'ethers';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { IDS_PER_ROUND, isOwnedBy, readOwnedRights, shortCreator, type MusicRightsReads } from './rights';
+import { MUSIC_RIGHTS_ABI } from '../../catalogue/contracts';
+import { IDS_PER_ROUND, answersOwner, isOwnedBy, readOwnedRights, shortCreator, type MusicRightsReads } from './rights';
 
 const ME = '0x52908400098527886E0F7030069857D2E4169EE7'; // checksum case
 const OTHER = '0x8617E340B3D01FA5F11F306F4090FD50E238070D';
 const E18 = 10n ** 18n;
+const abi = new Interface(MUSIC_RIGHTS_ABI);
+const decodeOwner = (data: string) => abi.decodeFunctionResult('ownerOf', data)[0];
+// An ownerOf answer as the node gives it: the address in a 32-byte word.
+const ownerOfAnswer = (address: string) => AbiCoder.defaultAbiCoder().encode(['address'], [address]);
 
 describe('ownership', () => {
   it.each([
@@ -17,13 +23,29 @@ describe('ownership', () => {
     expect(isOwnedBy(tokenOwner, owner)).toBe(expected);
   });
 
+  const digits = ME.slice(2).toLowerCase();
+  it.each([
+    ['the owner, asked in lower case', ownerOfAnswer(ME), ME.toLowerCase(), true, 1],
+    ['the owner, in upper-case hex', ownerOfAnswer(ME).toUpperCase().replace('0X', '0x'), ME, true, 1],
+    ['someone else, never decoded', ownerOfAnswer(OTHER), ME, false, 0],
+    ['the owner, followed by more data', ownerOfAnswer(ME) + '00'.repeat(32), ME, true, 1],
+    ['the owner\'s digits in the wrong place', `0x${digits}${'0'.repeat(24)}`, ME, 'throws', 1],
+  ])('an ownerOf answer of %s', (_, data, owner, expected, decodes) => {
+    const decode = vi.fn(decodeOwner);
+    const read = () => answersOwner(data, owner, decode);
+    if (expected === 'throws') expect(read).toThrow();
+    else expect(read()).toBe(expected);
+    expect(decode).toHaveBeenCalledTimes(decodes);
+  });
+
   it('shortens a creator to its first 8 and last 8 characters', () => {
     expect(shortCreator(ME)).toBe('0x529084...E4169EE7');
   });
 });
 
 // owners[i] is the owner of token i (by default another account); an Error
-// makes that read revert. Each list read is noted with its ids.
+// makes that read revert. Each list read is noted with its ids. Owners are
+// answered as the node answers them and read as the page reads them.
 function rightsContract(minted: bigint | Error, owners: Array<string | Error>, unreadableRights: number[] = []) {
   const asked: string[] = [];
   const outcome = <T>(read: () => T) => {
@@ -38,13 +60,13 @@ function rightsContract(minted: bigint | Error, owners: Array<string | Error>, u
       if (minted instanceof Error) throw minted;
       return minted;
     },
-    ownerOfEach: async (tokenIds) => {
+    ownedByEach: async (tokenIds, account) => {
       asked.push(`ownerOf(${tokenIds.join(',')})`);
       return tokenIds.map((tokenId) =>
         outcome(() => {
           const owner = owners[Number(tokenId)] ?? OTHER;
           if (owner instanceof Error) throw owner;
-          return owner;
+          return answersOwner(ownerOfAnswer(owner), account, decodeOwner);
         }),
       );
     },

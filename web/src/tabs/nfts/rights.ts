@@ -28,10 +28,10 @@ export interface RawRight {
 }
 
 // The contract's reads; the list reads answer one outcome per token id, in
-// the order asked.
+// the order asked. ownedByEach reads ownerOf and answers whether it is `owner`.
 export interface MusicRightsReads {
   totalMinted(): Promise<bigint>;
-  ownerOfEach(tokenIds: readonly bigint[]): Promise<ReadOutcome<string>[]>;
+  ownedByEach(tokenIds: readonly bigint[], owner: string): Promise<ReadOutcome<boolean>[]>;
   getRightEach(tokenIds: readonly bigint[]): Promise<ReadOutcome<RawRight>[]>;
 }
 
@@ -40,6 +40,14 @@ export { IDS_PER_ROUND } from '../../chain/batchReads';
 // Contracts answer addresses in checksum case; the page's may differ.
 export function isOwnedBy(tokenOwner: string, owner: string): boolean {
   return tokenOwner.toLowerCase() === owner.toLowerCase();
+}
+
+// Whether an ownerOf answer (its raw data, decoded by `decode`) is `owner`.
+// Only an answer that holds the owner's hex digits can be, so no other is
+// decoded: decoding an address hashes it for its checksum, and in a long
+// catalogue nearly every answer is someone else.
+export function answersOwner(data: string, owner: string, decode: (data: string) => unknown): boolean {
+  return data.toLowerCase().includes(owner.slice(2).toLowerCase()) && isOwnedBy(String(decode(data)), owner);
 }
 
 // "0x" and six digits, "...", and the last eight digits of a full address.
@@ -55,10 +63,10 @@ export async function readOwnedRights(reads: MusicRightsReads, owner: string): P
   try {
     const minted = await reads.totalMinted();
     const owned: MusicRight[] = [];
-    for await (const { ids, result: owners } of roundsReadAhead(0n, minted, reads.ownerOfEach)) {
+    for await (const { ids, result: ownership } of roundsReadAhead(0n, minted, (round) => reads.ownedByEach(round, owner))) {
       const mine = ids.filter((_, i) => {
-        const read = owners[i];
-        return read.ok && isOwnedBy(read.value, owner);
+        const read = ownership[i];
+        return read.ok && read.value;
       });
       if (mine.length === 0) continue;
       const rights = await reads.getRightEach(mine);
@@ -92,7 +100,8 @@ export function loadOwnedRights(owner: string, endpoint: string = RPC_ENDPOINTS[
     return readOwnedRights(
       {
         totalMinted: () => rights.call<bigint>('totalMinted'),
-        ownerOfEach: (tokenIds) => rights.each<string>('ownerOf', tokenIds.map((id) => [id])),
+        ownedByEach: (tokenIds, account) =>
+          rights.each('ownerOf', tokenIds.map((id) => [id]), (data, decode) => answersOwner(data, account, decode)),
         getRightEach: (tokenIds) => rights.each<RawRight>('getRight', tokenIds.map((id) => [id])),
       },
       owner,
