@@ -1,7 +1,7 @@
 import { AbiCoder, Interface } from 'ethers';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { MUSIC_RIGHTS_ABI } from '../../catalogue/contracts';
-import { IDS_PER_ROUND, answersOwner, isOwnedBy, readOwnedRights, shortCreator, type MusicRightsReads } from './rights';
+import { IDS_PER_ROUND, isOwnedBy, ownerAnswerReader, readOwnedRights, shortCreator, type MusicRightsReads } from './rights';
 
 const ME = '0x52908400098527886E0F7030069857D2E4169EE7'; // checksum case
 const OTHER = '0x8617E340B3D01FA5F11F306F4090FD50E238070D';
@@ -32,7 +32,7 @@ describe('ownership', () => {
     ['the owner\'s digits in the wrong place', `0x${digits}${'0'.repeat(24)}`, ME, 'throws', 1],
   ])('an ownerOf answer of %s', (_, data, owner, expected, decodes) => {
     const decode = vi.fn(decodeOwner);
-    const read = () => answersOwner(data, owner, decode);
+    const read = () => ownerAnswerReader(owner)(data, decode);
     if (expected === 'throws') expect(read).toThrow();
     else expect(read()).toBe(expected);
     expect(decode).toHaveBeenCalledTimes(decodes);
@@ -62,11 +62,12 @@ function rightsContract(minted: bigint | Error, owners: Array<string | Error>, u
     },
     ownedByEach: async (tokenIds, account) => {
       asked.push(`ownerOf(${tokenIds.join(',')})`);
+      const read = ownerAnswerReader(account);
       return tokenIds.map((tokenId) =>
         outcome(() => {
           const owner = owners[Number(tokenId)] ?? OTHER;
           if (owner instanceof Error) throw owner;
-          return answersOwner(ownerOfAnswer(owner), account, decodeOwner);
+          return read(ownerOfAnswer(owner), decodeOwner);
         }),
       );
     },

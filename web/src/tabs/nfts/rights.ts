@@ -4,7 +4,7 @@
 // a hundredth of that.
 import { formatAmount } from '../../catalogue/amounts';
 import { CONTRACTS, MUSIC_RIGHTS_ABI } from '../../catalogue/contracts';
-import { roundsReadAhead, withBatchReader, type ReadOutcome } from '../../chain/batchReads';
+import { roundsReadAhead, withBatchReader, type AnswerReader, type ReadOutcome } from '../../chain/batchReads';
 import { RPC_ENDPOINTS } from '../../chain/endpoints';
 import { localDateTime } from '../localTime';
 
@@ -42,12 +42,14 @@ export function isOwnedBy(tokenOwner: string, owner: string): boolean {
   return tokenOwner.toLowerCase() === owner.toLowerCase();
 }
 
-// Whether an ownerOf answer (its raw data, decoded by `decode`) is `owner`.
-// Only an answer that holds the owner's hex digits can be, so no other is
-// decoded: decoding an address hashes it for its checksum, and in a long
-// catalogue nearly every answer is someone else.
-export function answersOwner(data: string, owner: string, decode: (data: string) => unknown): boolean {
-  return data.toLowerCase().includes(owner.slice(2).toLowerCase()) && isOwnedBy(String(decode(data)), owner);
+// Reads ownerOf answers (raw data, decoded by `decode`) as whether each is
+// `owner`. Only an answer that holds the owner's hex digits can be, so no
+// other is decoded: decoding an address hashes it for its checksum, and in a
+// long catalogue nearly every answer is someone else. The digits are worked
+// out once for a whole list of answers.
+export function ownerAnswerReader(owner: string): AnswerReader<boolean> {
+  const digits = owner.slice(2).toLowerCase();
+  return (data, decode) => data.toLowerCase().includes(digits) && isOwnedBy(String(decode(data)), owner);
 }
 
 // "0x" and six digits, "...", and the last eight digits of a full address.
@@ -100,8 +102,7 @@ export function loadOwnedRights(owner: string, endpoint: string = RPC_ENDPOINTS[
     return readOwnedRights(
       {
         totalMinted: () => rights.call<bigint>('totalMinted'),
-        ownedByEach: (tokenIds, account) =>
-          rights.each('ownerOf', tokenIds.map((id) => [id]), (data, decode) => answersOwner(data, account, decode)),
+        ownedByEach: (tokenIds, account) => rights.each('ownerOf', tokenIds.map((id) => [id]), ownerAnswerReader(account)),
         getRightEach: (tokenIds) => rights.each<RawRight>('getRight', tokenIds.map((id) => [id])),
       },
       owner,
