@@ -2,6 +2,7 @@
 
 #include "common/secure_memory.hpp"
 
+#include <algorithm>
 #include <exception>
 
 namespace korvel {
@@ -37,6 +38,13 @@ Result<std::string> CommandArgs::text(std::string_view key) const {
 }
 
 namespace {
+
+// Printable ASCII other than the quote and the backslash is written as it is
+// by the library too. Hashes, addresses and amounts are nothing else, and the
+// library's writer goes through a text one byte at a time.
+bool needs_no_escaping(std::string_view text) {
+    return std::ranges::all_of(text, [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
 
 Error command_not_found(std::string_view name) {
     return fail("command " + std::string(name) + " not found");
@@ -147,6 +155,12 @@ void JsonListWriter::write_key(std::string_view key) {
 }
 
 void JsonListWriter::write_text(std::string_view text) {
+    if (needs_no_escaping(text)) {
+        text_ += '"';
+        text_ += text;
+        text_ += '"';
+        return;
+    }
     auto& scratch = scratch_.get_ref<Json::string_t&>();
     scratch.assign(text);
     serializer_.dump(scratch_, false, false, 0);

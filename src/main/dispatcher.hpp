@@ -83,7 +83,8 @@ private:
     void write_text(std::string_view text);
 
     std::string& text_;
-    // One string value reused for every text, escaped by the library's writer.
+    // One string value reused for every text that needs escaping, escaped by
+    // the library's writer.
     Json scratch_;
     nlohmann::detail::serializer<Json> serializer_;
     bool first_element_ = true;

@@ -93,6 +93,24 @@ TEST_F(CacheTest, ArrayFormIsStoredLikeTheObjectForm) {
     EXPECT_EQ(rows->front(), (CachedTx{"0xarr", "0xF", "0xT", "2 KVL", 7, "Success"}));
 }
 
+// The list writer writes plain texts itself and leaves the rest to the JSON
+// library; either way the answer must be the library's own text.
+TEST_F(CacheTest, ListedTextsAreWrittenAsTheJsonLibraryWritesThem) {
+    const char* texts[] = {
+        "0xAbC123",  "1.5 KVL",          "",          "say \"hi\"", "back\\slash", "a/b",
+        "tab\there", "bell\x01 and \x1f", "del\x7f", "\u6570\u91cf",  "mixed \"\u6570\"\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Json tx = {{"tx_hash", "0xone"}, {"from_address", text}, {"to_address", "0xT"},
+                   {"amount", text},      {"timestamp", 1},      {"status", text}};
+        ASSERT_TRUE(dispatch(command_table(), state_, "cache_transaction", Json{{"tx", tx}}).ok());
+        auto answer = call("get_cached_transactions", "{}");
+        ASSERT_TRUE(answer.ok()) << answer.error();
+        EXPECT_EQ(*answer, Json::array({tx}).dump());
+    }
+}
+
 TEST_F(CacheTest, BadTxArgumentsAreRefusedBeforeTheDatabase) {
     struct Case {
         const char* args;
