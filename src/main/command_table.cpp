@@ -25,7 +25,7 @@ Result<Json> cache_transaction(const CommandArgs& args, HostState&) {
 // the same texts (and an index of the hashes) where the answer adds the keys:
 // twice its size leaves room for either, and the part never written is never
 // touched.
-Result<void> get_cached_transactions(const CommandArgs&, HostState&, JsonListWriter& list) {
+Result<void> get_cached_transactions(const CommandArgs&, JsonListWriter& list) {
     if (auto bytes = cache_db_bytes()) list.reserve(static_cast<std::size_t>(2 * *bytes));
     return for_each_cached_tx([&list](CachedTx&& tx) { list.object(tx); });
 }

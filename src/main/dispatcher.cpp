@@ -58,11 +58,11 @@ Result<std::string> run_value_body(const ValueBody& body, const CommandArgs& arg
     return text;
 }
 
-Result<std::string> run_list_body(const ListBody& body, const CommandArgs& args, HostState& state) {
+Result<std::string> run_list_body(const ListBody& body, const CommandArgs& args) {
     std::string text;
     {
         JsonListWriter writer(text);
-        if (auto written = body(args, state, writer); !written) {
+        if (auto written = body(args, writer); !written) {
             cleanse(text);
             return std::move(written).take_error();
         }
@@ -75,7 +75,7 @@ Result<std::string> run_body(const CommandBody& body, HostState& state, std::str
                              std::span<const JsonPath> repeated) {
     try {
         const CommandArgs command_args(name, args, repeated);
-        if (const auto* list = std::get_if<ListBody>(&body)) return run_list_body(*list, command_args, state);
+        if (const auto* list = std::get_if<ListBody>(&body)) return run_list_body(*list, command_args);
         return run_value_body(std::get<ValueBody>(body), command_args, state);
     } catch (const std::exception& e) {
         // A body must not bring the host down; report whatever escaped it.
@@ -84,6 +84,11 @@ Result<std::string> run_body(const CommandBody& body, HostState& state, std::str
 }
 
 }  // namespace
+
+bool runs_without_host_state(const CommandTable& table, std::string_view name) {
+    auto entry = table.find(name);
+    return entry != table.end() && std::holds_alternative<ListBody>(entry->second);
+}
 
 Result<std::string> dispatch(const CommandTable& table, HostState& state, std::string_view name, const Json& args,
                              std::span<const JsonPath> repeated) {

@@ -95,13 +95,19 @@ private:
 using ValueBody = std::function<Result<Json>(const CommandArgs&, HostState&)>;
 // A command whose answer is a list of objects: it writes every element through
 // the writer the dispatcher opened, which closes it. On an error, what was
-// written is dropped.
-using ListBody = std::function<Result<void>(const CommandArgs&, HostState&, JsonListWriter&)>;
+// written is dropped. It reads a store of its own and no host state, so it may
+// run on any thread (a list can be megabytes, too long to hold up the window).
+using ListBody = std::function<Result<void>(const CommandArgs&, JsonListWriter&)>;
 using CommandBody = std::variant<ValueBody, ListBody>;
 using CommandTable = std::map<std::string, CommandBody, std::less<>>;
 
 // The eight host commands.
 const CommandTable& command_table();
+
+// Whether the call touches no host state (a list command), so that it may be
+// run on another thread than the one every other call runs on. Unknown names:
+// false.
+bool runs_without_host_state(const CommandTable& table, std::string_view name);
 
 // Runs one call: the answer's JSON text (compact), or the error text. Names not
 // in the table are answered "command <name> not found". Never throws.

@@ -22,12 +22,17 @@ int main(int argc, char** argv) {
     korvel::ActiveWalletState wallet;
     korvel::HostState state{wallet};
     app.register_scheme(korvel::AUDIO_SCHEME, korvel::make_audio_scheme_handler(wallet));
-    app.set_command_handler([&state](std::string_view name, std::string_view args_json) {
-        auto answer = korvel::dispatch_text(korvel::command_table(), state, name, args_json);
-        if (!answer) return shell::BridgeAnswer{false, answer.error()};
-        shell::BridgeAnswer reply{true, std::move(*answer)};
-        return reply;
-    });
+    // The list commands read only the transaction cache, through a connection
+    // of their own, and touch no host state: a history of megabytes is read
+    // and written out on a worker while the window goes on drawing.
+    app.set_command_handler(
+        [&state](std::string_view name, std::string_view args_json) {
+            auto answer = korvel::dispatch_text(korvel::command_table(), state, name, args_json);
+            if (!answer) return shell::BridgeAnswer{false, answer.error()};
+            shell::BridgeAnswer reply{true, std::move(*answer)};
+            return reply;
+        },
+        [](std::string_view name) { return korvel::runs_without_host_state(korvel::command_table(), name); });
 
     // 6-7. The window and the event loop.
     shell::WindowConfig config = korvel::main_window_config();

@@ -12,6 +12,11 @@
 // runs and that is never left in the document, so no later script can find it.
 // The handler additionally refuses every call while the view shows anything
 // but the own origin, which the navigation policy never lets it do.
+//
+// Calls the owner names as worker commands are checked the same way, then
+// queued and run on a GTask worker one at a time; the reply is kept and
+// answered from the main loop when the worker is done. Answers may therefore
+// overtake one another, which the page's promises (one per call id) allow.
 #include "shell/command_bridge.hpp"
 
 #include "shell/app_origin.hpp"
@@ -157,6 +162,84 @@ void refuse(WebKitScriptMessageReply* reply, const char* text) {
     webkit_script_message_reply_return_error_message(reply, text);
 }
 
+// Hands `answer` to the page, then wipes what is left of it.
+void reply_with(WebKitScriptMessageReply* reply, JSCContext* context, BridgeAnswer&& answer) {
+    if (answer.ok) {
+        auto value = answer_string(context, std::move(answer.payload));
+        webkit_script_message_reply_return_value(reply, value.get());
+    } else {
+        webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
+    }
+    explicit_bzero(answer.payload.data(), answer.payload.size());
+}
+
+void wipe(GCharPtr& text) {
+    if (text) explicit_bzero(text.get(), std::strlen(text.get()));
+}
+
+void start_worker_call(BridgeEndpoint* endpoint);
+
+}  // namespace
+
+// A call answered on a worker thread: what the worker reads, and what the main
+// thread needs to answer it afterwards. The reply and the context are only
+// ever touched on the main thread.
+struct WorkerCall {
+    WorkerCall(const CommandHandler& run, GCharPtr command, GCharPtr arguments, ScriptMessageReplyPtr kept,
+               GObjectPtr<JSCContext> of_reply)
+        : handler(run), name(std::move(command)), args_json(std::move(arguments)), reply(std::move(kept)),
+          context(std::move(of_reply)) {}
+    WorkerCall(const WorkerCall&) = delete;
+    WorkerCall& operator=(const WorkerCall&) = delete;
+    WorkerCall(WorkerCall&&) = delete;
+    WorkerCall& operator=(WorkerCall&&) = delete;
+    ~WorkerCall() {
+        wipe(args_json);
+        explicit_bzero(answer.payload.data(), answer.payload.size());
+    }
+
+    const CommandHandler& handler;
+    GCharPtr name;
+    GCharPtr args_json;
+    ScriptMessageReplyPtr reply;
+    GObjectPtr<JSCContext> context;
+    BridgeAnswer answer;
+};
+
+BridgeEndpoint::BridgeEndpoint() = default;
+BridgeEndpoint::~BridgeEndpoint() = default;
+
+namespace {
+
+// GTask trampolines. The task carries the call to the worker and back; the
+// callback, on the main thread, takes it over again, so that the reply and
+// the context are released there and not on whichever thread drops the
+// task's last reference.
+void run_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* call = static_cast<WorkerCall*>(data);
+    call->answer = call->handler(call->name.get(), call->args_json.get());
+    wipe(call->args_json);
+    g_task_return_boolean(task, TRUE);
+}
+
+void on_worker_done(GObject*, GAsyncResult* result, gpointer data) {
+    auto* endpoint = static_cast<BridgeEndpoint*>(data);
+    std::unique_ptr<WorkerCall> call(static_cast<WorkerCall*>(g_task_get_task_data(G_TASK(result))));
+    endpoint->worker_running = false;
+    reply_with(call->reply.get(), call->context.get(), std::move(call->answer));
+    start_worker_call(endpoint);
+}
+
+void start_worker_call(BridgeEndpoint* endpoint) {
+    if (endpoint->worker_running || endpoint->waiting.empty()) return;
+    std::unique_ptr<WorkerCall> call = std::move(endpoint->waiting.front());
+    endpoint->waiting.pop_front();
+    endpoint->worker_running = true;
+    auto task = adopt(g_task_new(nullptr, nullptr, on_worker_done, endpoint));
+    g_task_set_task_data(task.get(), call.release(), nullptr);
+    g_task_run_in_thread(task.get(), run_on_worker);
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            BridgeEndpoint* endpoint) {
     const char* shown = endpoint->view != nullptr ? webkit_web_view_get_uri(endpoint->view) : nullptr;
@@ -176,16 +259,22 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     }
     GCharPtr name(jsc_value_to_string(cmd.get()));
     GCharPtr args_json(jsc_value_to_string(args.get()));
-    BridgeAnswer answer = endpoint->handler ? endpoint->handler(name.get(), args_json.get())
-                                            : BridgeAnswer{false, std::string("command ") + name.get() + " not found"};
-    explicit_bzero(args_json.get(), std::strlen(args_json.get()));
-    if (answer.ok) {
-        auto value = answer_string(jsc_value_get_context(message), std::move(answer.payload));
-        webkit_script_message_reply_return_value(reply, value.get());
-    } else {
-        webkit_script_message_reply_return_error_message(reply, answer.payload.c_str());
+    if (!endpoint->handler) {
+        wipe(args_json);
+        reply_with(reply, jsc_value_get_context(message), BridgeAnswer{false, std::string("command ") + name.get() + " not found"});
+        return TRUE;
     }
-    explicit_bzero(answer.payload.data(), answer.payload.size());
+    if (endpoint->on_worker && endpoint->on_worker(name.get())) {
+        // Answered later, from the main loop: the reply is kept until then.
+        endpoint->waiting.push_back(std::make_unique<WorkerCall>(
+            endpoint->handler, std::move(name), std::move(args_json),
+            ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply)), retain(jsc_value_get_context(message))));
+        start_worker_call(endpoint);
+        return TRUE;
+    }
+    BridgeAnswer answer = endpoint->handler(name.get(), args_json.get());
+    wipe(args_json);
+    reply_with(reply, jsc_value_get_context(message), std::move(answer));
     return TRUE;
 }
 
@@ -212,6 +301,11 @@ void install_command_bridge(WebKitUserContentManager* manager, BridgeEndpoint* e
     const std::string signal = std::string("script-message-with-reply-received::") + kBridgeName;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), endpoint);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeName, kBridgeWorld);
+}
+
+void drain_command_bridge(BridgeEndpoint* endpoint) {
+    endpoint->waiting.clear();
+    while (endpoint->worker_running) g_main_context_iteration(nullptr, TRUE);
 }
 
 }  // namespace shell

@@ -19,7 +19,14 @@ struct ApplicationInfoUnref {
     }
 };
 
+struct ScriptMessageReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const noexcept {
+        if (reply != nullptr) webkit_script_message_reply_unref(reply);
+    }
+};
+
 using UserScriptPtr = std::unique_ptr<WebKitUserScript, UserScriptUnref>;
 using ApplicationInfoPtr = std::unique_ptr<WebKitApplicationInfo, ApplicationInfoUnref>;
+using ScriptMessageReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ScriptMessageReplyUnref>;
 
 }  // namespace shell

@@ -170,8 +170,9 @@ void Application::register_scheme(std::string scheme, SchemeHandler handler) {
     impl_->schemes.push_back(std::make_unique<SchemeEntry>(SchemeEntry{std::move(scheme), std::move(handler)}));
 }
 
-void Application::set_command_handler(CommandHandler handler) {
+void Application::set_command_handler(CommandHandler handler, WorkerCommands on_worker) {
     impl_->bridge.handler = std::move(handler);
+    impl_->bridge.on_worker = std::move(on_worker);
 }
 
 int Application::run(const WindowConfig& config, std::string& error) {
@@ -194,6 +195,9 @@ int Application::run(const WindowConfig& config, std::string& error) {
         return 1;
     }
     gtk_main();
+    // The handler's state lives as long as this call: no worker may still be
+    // using it once it returns.
+    drain_command_bridge(&impl_->bridge);
     return 0;
 }
 

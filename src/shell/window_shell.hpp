@@ -38,9 +38,11 @@ struct BridgeAnswer {
     std::string payload;
 };
 
-// Runs on the main thread for every page call: command name and the argument
-// object's JSON text.
+// Answers a page call: command name and the argument object's JSON text.
 using CommandHandler = std::function<BridgeAnswer(std::string_view name, std::string_view args_json)>;
+// Names the commands that may be answered away from the main thread: those
+// whose handling touches nothing the main thread uses.
+using WorkerCommands = std::function<bool(std::string_view name)>;
 
 class Application {
 public:
@@ -50,7 +52,10 @@ public:
     Application& operator=(const Application&) = delete;
 
     void register_scheme(std::string scheme, SchemeHandler handler);
-    void set_command_handler(CommandHandler handler);
+    // `handler` runs on the main thread, except for the commands
+    // `on_worker` names: those it runs on a worker thread, one call at a time
+    // in the order they came, so that a long one does not hold up the window.
+    void set_command_handler(CommandHandler handler, WorkerCommands on_worker = {});
 
     // Initialises the toolkit, opens the window and runs the event loop until
     // the window is closed. Returns the process exit status; on a failure

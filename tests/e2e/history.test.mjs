@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 import { launchApp, press, typeInto, waitFor } from './harness.mjs';
 import { cachedTransfer, homeWithHistory } from './history.mjs';
 
@@ -101,5 +102,44 @@ describe('a long history in the real window', () => {
         };`);
       assert.deepEqual(fit, { window: [1024, 740], sideways: false, outside: [], cut: [] }, `in ${lang}`);
     }
+  });
+
+  // The host reads the history on a worker thread while the window answers
+  // everything else: every call still gets its own answer, the reads come
+  // back in the order asked, and a read asked after a write sees it.
+  test('calls made while the history is read each get their own answer', async () => {
+    const added = cachedTransfer(ROWS);
+    const { answers, order } = await app.session.executeAsync(
+      `const [added, done] = arguments;
+       const order = [];
+       const call = (label, command, args) =>
+         window.korvelHost.invoke(command, args).then(
+           (value) => (order.push(label), { ok: value }),
+           (error) => (order.push(label), { error }),
+         );
+       Promise.all([
+         call('first read', 'get_cached_transactions'),
+         call('exists', 'check_wallet_exists'),
+         call('write', 'cache_transaction', { tx: added }),
+         call('second read', 'get_cached_transactions'),
+         call('unknown', 'no_such_command'),
+         call('third read', 'get_cached_transactions'),
+       ]).then((answers) => done({ answers, order }));`,
+      [added],
+    );
+    const [first, exists, write, second, unknown, third] = answers;
+    const stored = Array.from({ length: ROWS }, (_, i) => cachedTransfer(ROWS - 1 - i)); // newest first
+    // The first read may run before or after the write that was asked after it.
+    assert.ok(
+      isDeepStrictEqual(first, { ok: stored }) || isDeepStrictEqual(first, { ok: [added, ...stored] }),
+      `first read: ${first.ok?.length} rows, ${first.error ?? ''}`,
+    );
+    assert.deepEqual(exists, { ok: true });
+    assert.deepEqual(write, { ok: 'Transaction cached successfully' });
+    assert.deepEqual(second, { ok: [added, ...stored] });
+    assert.deepEqual(unknown, { error: 'command no_such_command not found' });
+    assert.deepEqual(third, second);
+    const reads = order.filter((label) => label.endsWith('read'));
+    assert.deepEqual(reads, ['first read', 'second read', 'third read']);
   });
 });
