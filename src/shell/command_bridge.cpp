@@ -24,6 +24,7 @@
 #include "shell/webkit_ptr.hpp"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string.h>  // explicit_bzero
@@ -177,13 +178,11 @@ void wipe(GCharPtr& text) {
     if (text) explicit_bzero(text.get(), std::strlen(text.get()));
 }
 
-void start_worker_call(BridgeEndpoint* endpoint);
-
 }  // namespace
 
 // A call answered on a worker thread: what the worker reads, and what the main
-// thread needs to answer it afterwards. The reply and the context are only
-// ever touched on the main thread.
+// thread needs to answer it afterwards. The endpoint owns it, so the reply and
+// the context are released on the main thread.
 struct WorkerCall {
     WorkerCall(const CommandHandler& run, GCharPtr command, GCharPtr arguments, ScriptMessageReplyPtr kept,
                GObjectPtr<JSCContext> of_reply)
@@ -193,10 +192,7 @@ struct WorkerCall {
     WorkerCall& operator=(const WorkerCall&) = delete;
     WorkerCall(WorkerCall&&) = delete;
     WorkerCall& operator=(WorkerCall&&) = delete;
-    ~WorkerCall() {
-        wipe(args_json);
-        explicit_bzero(answer.payload.data(), answer.payload.size());
-    }
+    ~WorkerCall() { wipe(args_json); }  // a call dropped before it ran
 
     const CommandHandler& handler;
     GCharPtr name;
@@ -211,10 +207,9 @@ BridgeEndpoint::~BridgeEndpoint() = default;
 
 namespace {
 
-// GTask trampolines. The task carries the call to the worker and back; the
-// callback, on the main thread, takes it over again, so that the reply and
-// the context are released there and not on whichever thread drops the
-// task's last reference.
+// GTask trampolines. The worker reads and writes only the call it is given,
+// which stays first in the endpoint's list until the callback, on the main
+// thread, has answered it.
 void run_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* call = static_cast<WorkerCall*>(data);
     call->answer = call->handler(call->name.get(), call->args_json.get());
@@ -222,22 +217,20 @@ void run_on_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
     g_task_return_boolean(task, TRUE);
 }
 
-void on_worker_done(GObject*, GAsyncResult* result, gpointer data) {
-    auto* endpoint = static_cast<BridgeEndpoint*>(data);
-    std::unique_ptr<WorkerCall> call(static_cast<WorkerCall*>(g_task_get_task_data(G_TASK(result))));
-    endpoint->worker_running = false;
-    reply_with(call->reply.get(), call->context.get(), std::move(call->answer));
-    start_worker_call(endpoint);
+void on_worker_done(GObject*, GAsyncResult*, gpointer data);
+
+void start_first_worker_call(BridgeEndpoint* endpoint) {
+    auto task = adopt(g_task_new(nullptr, nullptr, on_worker_done, endpoint));
+    g_task_set_task_data(task.get(), endpoint->worker_calls.front().get(), nullptr);
+    g_task_run_in_thread(task.get(), run_on_worker);
 }
 
-void start_worker_call(BridgeEndpoint* endpoint) {
-    if (endpoint->worker_running || endpoint->waiting.empty()) return;
-    std::unique_ptr<WorkerCall> call = std::move(endpoint->waiting.front());
-    endpoint->waiting.pop_front();
-    endpoint->worker_running = true;
-    auto task = adopt(g_task_new(nullptr, nullptr, on_worker_done, endpoint));
-    g_task_set_task_data(task.get(), call.release(), nullptr);
-    g_task_run_in_thread(task.get(), run_on_worker);
+void on_worker_done(GObject*, GAsyncResult*, gpointer data) {
+    auto* endpoint = static_cast<BridgeEndpoint*>(data);
+    WorkerCall& call = *endpoint->worker_calls.front();
+    reply_with(call.reply.get(), call.context.get(), std::move(call.answer));
+    endpoint->worker_calls.pop_front();
+    if (!endpoint->worker_calls.empty()) start_first_worker_call(endpoint);
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -261,15 +254,15 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     GCharPtr args_json(jsc_value_to_string(args.get()));
     if (!endpoint->handler) {
         wipe(args_json);
-        reply_with(reply, jsc_value_get_context(message), BridgeAnswer{false, std::string("command ") + name.get() + " not found"});
+        refuse(reply, (std::string("command ") + name.get() + " not found").c_str());
         return TRUE;
     }
     if (endpoint->on_worker && endpoint->on_worker(name.get())) {
         // Answered later, from the main loop: the reply is kept until then.
-        endpoint->waiting.push_back(std::make_unique<WorkerCall>(
+        endpoint->worker_calls.push_back(std::make_unique<WorkerCall>(
             endpoint->handler, std::move(name), std::move(args_json),
             ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply)), retain(jsc_value_get_context(message))));
-        start_worker_call(endpoint);
+        if (endpoint->worker_calls.size() == 1) start_first_worker_call(endpoint);
         return TRUE;
     }
     BridgeAnswer answer = endpoint->handler(name.get(), args_json.get());
@@ -304,8 +297,9 @@ void install_command_bridge(WebKitUserContentManager* manager, BridgeEndpoint* e
 }
 
 void drain_command_bridge(BridgeEndpoint* endpoint) {
-    endpoint->waiting.clear();
-    while (endpoint->worker_running) g_main_context_iteration(nullptr, TRUE);
+    auto& calls = endpoint->worker_calls;
+    if (!calls.empty()) calls.erase(std::next(calls.begin()), calls.end());
+    while (!calls.empty()) g_main_context_iteration(nullptr, TRUE);
 }
 
 }  // namespace shell

@@ -25,10 +25,10 @@ struct BridgeEndpoint {
     WorkerCommands on_worker;
     WebKitWebView* view = nullptr;  // set once the view exists; calls before that are refused
 
-    // Worker calls waiting for the one running; a page cannot make the host
-    // run more than one at a time, whatever it asks.
-    std::deque<std::unique_ptr<WorkerCall>> waiting;
-    bool worker_running = false;
+    // Worker calls in the order they came: the first is running, the rest
+    // wait for it. A page cannot make the host run more than one at a time,
+    // whatever it asks.
+    std::deque<std::unique_ptr<WorkerCall>> worker_calls;
 };
 
 // Adds the page half of the bridge to `manager` and routes every call to
